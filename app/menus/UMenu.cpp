@@ -443,7 +443,7 @@ int32 UMenu::popup(const UPoint& where, int32 checkIndex, int32* outTag, int32 d
     if (chosen) {
         CmRef<UMenuItem> keep(chosen);
         if (UController* ui = UController::getInstance())
-            ui->updateModifiers();
+            ui->updateModifiersFromMessage();
         if (outTag)
             *outTag = chosen->getTag();
         answer = getFlatIndex(chosen);

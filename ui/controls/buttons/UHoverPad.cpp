@@ -21,7 +21,7 @@ UValue* newPadValue() { return new UIntValue(0, 100); }
 int32 heldModifiers()
 {
     UController* controller = UController::getInstance();
-    return controller ? controller->updateModifiers() : 0;
+    return controller ? controller->updateModifiersFromMessage() : 0;
 }
 
 } // namespace

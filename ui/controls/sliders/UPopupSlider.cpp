@@ -76,28 +76,24 @@ UPopupSlider::~UPopupSlider()
     if (value)
         value->decRef();
     value = nullptr;
+    // Refused while a button is held: the pointer stays where the person has it.
     if (cursorSaved)
         UController::setMousePosition(savedCursor);
 }
 
-UPoint UPopupSlider::placeAt(const UPoint& anchor, const UPoint& size, const URect& screen, bool vertical)
+UPoint UPopupSlider::placeAt(const UPoint& anchor, const UPoint& pointer, const UPoint& handle, const UPoint& size,
+                             const URect& screen, bool vertical)
 {
-    // Along the track the popup is centred on the anchor and kept on the screen; a screen whose origin
-    // is not (0, 0) keeps it within its own coordinates.
-    UPoint at = anchor;
-    if (vertical) {
-        at.v -= size.v / 2;
-        if (at.v + size.v > screen.bottom)
-            at.v = screen.bottom - size.v;
-        else if (at.v < screen.top)
-            at.v = screen.top;
-    } else {
-        at.h -= size.h / 2;
-        if (at.h + size.h > screen.right)
-            at.h = screen.right - size.h;
-        else if (at.h < screen.left)
-            at.h = screen.left;
-    }
+    UPoint at = vertical ? UPoint(anchor.h, pointer.v - handle.v) : UPoint(pointer.h - handle.h, anchor.v);
+    // Within the screen; a screen whose origin is not (0, 0) keeps it within its own coordinates.
+    if (at.h + size.h > screen.right)
+        at.h = screen.right - size.h;
+    if (at.h < screen.left)
+        at.h = screen.left;
+    if (at.v + size.v > screen.bottom)
+        at.v = screen.bottom - size.v;
+    if (at.v < screen.top)
+        at.v = screen.top;
     return at;
 }
 
@@ -118,12 +114,18 @@ void UPopupSlider::showPopupSlider(UView* owner, const UPoint& anchor, UValue* v
     else
         screen = UDesktop::getScreenRect();
     const UPoint size(frame.getWidth(), frame.getHeight());
-    popup->setPosition(placeAt(anchor, size, screen, (orientation & kVertical) != 0));
-    popup->placeCursor(orientation);
+    // The pointer stays where it is while the button is held: the popup comes to it instead, and what
+    // the anchor and the screen's edges leave between the pointer and the handle the drag takes as an
+    // offset.
+    popup->saveCursor();
+    const UPoint pointer = UController::getMousePosition();
+    const UPoint handle = popup->getHandleCentre(orientation);
+    const UPoint at = placeAt(anchor, pointer, handle, size, screen, (orientation & kVertical) != 0);
+    popup->setPosition(at);
     popup->show();
     if (ui)
         ui->processPendingMessages();
-    popup->startDrag();
+    popup->startDrag(UPoint(pointer.h - at.h - handle.h, pointer.v - at.v - handle.v));
     popup->close();
 
     if (owner) {
@@ -138,36 +140,36 @@ void UPopupSlider::showPopupSlider(UView* owner, const UPoint& anchor, UValue* v
     }
 }
 
-void UPopupSlider::placeCursor(int32 orientation)
+UPoint UPopupSlider::getHandleCentre(int32 orientation) const
+{
+    if (!slider)
+        return UPoint(getWidth() / 2, getHeight() / 2);
+    UPoint centre(slider->getWidth() / 2, slider->getHeight() / 2);
+    USlider* bar = cmCast<USlider>(slider);
+    if (bar && value) {
+        URect handle;
+        bar->getHandleRect(handle, value->getNormalized(), nullptr);
+        const int32 length = bar->getHandleLength();
+        if (orientation & kVertical)
+            centre.v = handle.bottom - length / 2 - 1;
+        else
+            centre.h = handle.left + length / 2 - 1;
+    }
+    return slider->localToWindow(centre);
+}
+
+void UPopupSlider::saveCursor()
 {
     savedCursor = UController::getMousePosition();
     cursorSaved = true;
-    if (!slider)
-        return;
-    USlider* bar = cmCast<USlider>(slider);
-    const URect& sliderFrame = slider->getFrame();
-    const int32 length = bar ? bar->getHandleLength() : 0;
-    float p = value ? value->getNormalized() : 0.0f;
-    if (value && (value->getMode() & 4) && bar && !(bar->getStyle() & USlider::kNoReverse))
-        p = 1.0f - p;
-    UPoint target;
-    if (orientation & kVertical) {
-        const int32 offset = int32(float(slider->getHeight() - length) * p);
-        target.h = sliderFrame.left + getWidth() / 2;
-        target.v = sliderFrame.bottom - length / 2 - 1 - offset;
-    } else {
-        const int32 offset = int32(float(slider->getWidth() - length) * p);
-        target.h = sliderFrame.left + length / 2 + offset - 1;
-        target.v = sliderFrame.top + getHeight() / 2;
-    }
-    localToScreen(target);
-    UController::setMousePosition(target);
 }
 
-bool UPopupSlider::startDrag()
+bool UPopupSlider::startDrag(const UPoint& offset)
 {
     if (!slider)
         return false;
+    if (USlider* bar = cmCast<USlider>(slider))
+        return bar->pressShifted(offset);
     UPoint where;
     slider->getMousePosition(where);
     return slider->onMouseDown(where);

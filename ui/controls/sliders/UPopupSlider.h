@@ -1,7 +1,9 @@
-// The small window with one slider that a knob, a compact slider or a value box shows under the mouse
-// while it is pressed: the cursor jumps onto the slider's handle, the slider's own drag runs until the
-// button is released, the popup closes and the cursor goes back to where the press was. One at a time.
-// It is also the controller (handler) of a skin template that builds its content.
+// The small window with one slider that a knob, a compact slider or a value box shows beside it while it
+// is pressed: the popup lies so that the handle is in line with the pointer along the track (the pointer
+// is not moved while the button is held, which would lose the press's hold on the mouse under X), the
+// slider's own drag runs until the button is released, taking the pointer's distance from the handle as
+// an offset, the popup closes and the cursor goes back to where the press was. One at a time. It is also
+// the controller (handler) of a skin template that builds its content.
 #pragma once
 
 #include "ui/controls/handlers/UHandler.h"
@@ -30,22 +32,28 @@ public:
     UPopupSlider(UValue* value, int32 orientation, UIWizard* skin = nullptr);
     // Shares the slider and the value (the value with a reference of its own).
     UPopupSlider(const UPopupSlider& other);
-    // Releases the value and puts the cursor back where it was before the popup moved it (a popup that
-    // never moved it leaves it alone).
+    // Releases the value and puts the cursor back where it was saved, unless a button is still held (a
+    // popup that saved none leaves it alone).
     ~UPopupSlider();
 
-    // Opens a popup for the value at the screen anchor (an open one closes first), runs the slider's
+    // Opens a popup for the value beside the screen anchor (an open one closes first), runs the slider's
     // drag until the button is released, and closes it. The owner is held meanwhile and loses the
     // focus at the end; the skin manager that built the owner builds the popup.
     static void showPopupSlider(UView* owner, const UPoint& anchor, UValue* value, int32 orientation);
-    // Where a popup of that size goes for an anchor: centred on it across the track, kept within the
-    // screen rectangle along it.
-    static UPoint placeAt(const UPoint& anchor, const UPoint& size, const URect& screen, bool vertical);
+    // Where a popup of that size goes: across the track at the anchor (its left edge for a vertical
+    // popup, its top for a horizontal one), along it so that the handle's centre (a point of the popup)
+    // is in line with the pointer; kept within the screen rectangle.
+    static UPoint placeAt(const UPoint& anchor, const UPoint& pointer, const UPoint& handle, const UPoint& size,
+                          const URect& screen, bool vertical);
 
-    // Saves the cursor position and puts the cursor onto the slider's handle.
-    void placeCursor(int32 orientation);
-    // Hands the slider a press at the mouse position; its answer.
-    bool startDrag();
+    // The centre of the slider's handle for the value, in the popup's coordinates: along the track where
+    // the handle shows the value, across it the slider's middle.
+    UPoint getHandleCentre(int32 orientation) const;
+    // Saves the cursor position, given back when the popup goes.
+    void saveCursor();
+    // Hands the slider a press at the handle's centre; its drag takes the pointer's distance from there
+    // (pointer minus handle centre) as an offset. Its answer.
+    bool startDrag(const UPoint& offset);
 
     UView* getSlider() const { return slider; }
     UValue* getValue() const { return value; }

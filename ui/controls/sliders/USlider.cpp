@@ -135,7 +135,16 @@ UPoint USlider::popupAnchor() const
     return localToScreen(anchor);
 }
 
-bool USlider::onMouseDown(const UPoint& where)
+bool USlider::onMouseDown(const UPoint& where) { return press(where, UPoint(0, 0)); }
+
+bool USlider::pressShifted(const UPoint& shift)
+{
+    UPoint where;
+    getMousePosition(where);
+    return press(UPoint(where.h - shift.h, where.v - shift.v), shift);
+}
+
+bool USlider::press(const UPoint& where, const UPoint& pointerShift)
 {
     // The value's target may release this control during the press.
     CmRef<USlider> keep(this);
@@ -187,13 +196,13 @@ bool USlider::onMouseDown(const UPoint& where)
     const int32 offset = vertical ? where.v - handle.top : where.h - handle.left;
     int32 grab = inHandle ? offset : (vertical ? length / 2 : length / 2 - 1);
     UPoint reference = where;
-    UPoint shift(0, 0);
+    UPoint shift = pointerShift;
     if (mode == kModeRelative) {
         if (inHandle)
             mode = kModeTouch;
         else {
             const int32 by = offset - length / 2;
-            shift = UPoint(by, by);
+            shift = UPoint(pointerShift.h + by, pointerShift.v + by);
             reference.h -= by;
             reference.v -= by;
             inHandle = true;
@@ -208,14 +217,14 @@ bool USlider::onMouseDown(const UPoint& where)
     value->beginEdit();
     const float start = value->getNormalized();
     if (mode == kModeRamp && !alt && !inHandle)
-        runRamp(where, grab, start, isReversed());
+        runRamp(where, pointerShift, grab, start, isReversed());
     else
         runDrag(reference, shift, inHandle, travel, grab, start, hasDefault, defaultPosition);
     value->endEdit();
     return true;
 }
 
-void USlider::runRamp(const UPoint& where, int32 grab, float start, bool reversed)
+void USlider::runRamp(const UPoint& where, const UPoint& shift, int32 grab, float start, bool reversed)
 {
     UInputSource& input = UInputSource::get();
     UController* controller = UController::getInstance();
@@ -248,6 +257,8 @@ void USlider::runRamp(const UPoint& where, int32 grab, float start, bool reverse
             ++steps;
             lastStep = now;
             getMousePosition(mouse);
+            mouse.h -= shift.h;
+            mouse.v -= shift.v;
             getHandleRect(handle, value->getNormalized(), nullptr);
         }
         if (controller)

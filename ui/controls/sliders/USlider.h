@@ -61,6 +61,9 @@ public:
     // a tenth of the way from the last value.
     float getValueAtPoint(const UPoint& where, int32 travel, bool fine, float last, int32 grab) const;
     int32 getStyle() const { return style; }
+    // A press at the mouse position moved back by the shift, every later mouse point of its drag moved
+    // back by the same shift: the press of a popup whose handle could not lie under the pointer.
+    bool pressShifted(const UPoint& shift);
     float getLastDrawnPosition() const { return lastDrawnPosition; }
 
     // The process-wide slider mode (0 jump, 1 touch, 2 ramp, 3 relative), read at every press.
@@ -86,8 +89,10 @@ protected:
     void setUp();
     // The value's position for drawing: -1 while the value is disabled.
     float currentPosition();
+    // A press at the local point; the pointer's later positions are moved back by the shift.
+    bool press(const UPoint& where, const UPoint& pointerShift);
     // The ramp of a press beside the handle, until the handle reaches the mouse or the button is up.
-    void runRamp(const UPoint& where, int32 grab, float start, bool reversed);
+    void runRamp(const UPoint& where, const UPoint& shift, int32 grab, float start, bool reversed);
     // The drag of a press, until the button is up.
     void runDrag(const UPoint& reference, const UPoint& shift, bool inHandle, int32 travel, int32 grab,
                  float start, bool hasDefault, float defaultPosition);

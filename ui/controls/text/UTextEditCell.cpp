@@ -431,7 +431,7 @@ LRESULT UTextEditCell::handleFieldMessage(HWND handle, UINT message, WPARAM wPar
             char character = 0;
             int32 keyCode = 0;
             if (controller->translateKey(lParam, int32(wParam), character, keyCode)) {
-                const int32 modifiers = controller->updateModifiers();
+                const int32 modifiers = controller->updateModifiersFromMessage();
                 UKeyCode key(character, uint8(keyCode), uint8(modifiers));
                 if (owner->onKeyDown(key))
                     return 0;

@@ -201,7 +201,10 @@ public:
     bool isDoubleClick();
     bool isDragStart();
     static UPoint getMousePosition();
-    static void setMousePosition(const UPoint& where);
+    // Puts the pointer at the screen point; refused (false) while a mouse button is held: moving the
+    // pointer then can end the press's hold on the mouse (Wine's X11 driver grabs the pointer for the warp
+    // and lets it go, which ends the X server's implicit grab of the press), and its release would be lost.
+    static bool setMousePosition(const UPoint& where);
     static UPoint getMouseDownPosition();
     static int32 getMouseDownButtons();
     // Written by the window message handling at every button press.
@@ -240,7 +243,12 @@ public:
     bool handleWindowKeyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool translateKey(LPARAM lParam, int32 virtualKey, char& character, int32& keyCode);
     bool keyFromAppCommand(int32 command, int32 keyState, UKeyCode& key);
+    // The modifier mask read from the keyboard now (a tracking loop's poll), kept as the controller's mask.
     int32 updateModifiers();
+    // The modifier mask as it stood when the input message being handled was made: the thread's key
+    // state, which follows the messages taken from the queue. A quick combination's modifier may be up
+    // now while its key's message still waits; kept as the controller's mask.
+    int32 updateModifiersFromMessage();
     int32 getModifiers() const { return modifiers; }
     void setModifiers(int32 mask) { modifiers = mask; }
     void setModifier(int32 bits, bool on) { modifiers = on ? (modifiers | bits) : (modifiers & ~bits); }

@@ -149,6 +149,16 @@ int32 UController::updateModifiers()
     return modifiers;
 }
 
+int32 UController::updateModifiersFromMessage()
+{
+    uint8 states[256] = {};
+    if (!UInputSource::get().getKeyboardState(states))
+        return updateModifiers();
+    modifiers = ((states[VK_MENU] & 0x80) ? kAlt : 0) | ((states[VK_CONTROL] & 0x80) ? kCtrl : 0) |
+                ((states[VK_SHIFT] & 0x80) ? kShift : 0);
+    return modifiers;
+}
+
 const char* UController::getModifierText(int32 mask)
 {
     static char text[32];
@@ -315,7 +325,7 @@ bool UController::handleWindowKeyMessage(HWND, UINT message, WPARAM wParam, LPAR
     if (!translateKey(lParam, int32(wParam), character, keyCode))
         return false;
     if (frameMode == kEmbedded)
-        updateModifiers();
+        updateModifiersFromMessage();
     UKeyCode key(character, uint8(keyCode), uint8(modifiers));
     return (message == WM_KEYUP || message == WM_SYSKEYUP) ? dispatchKeyUp(key) : dispatchKeyDown(key);
 }

@@ -124,7 +124,7 @@ void UController::dispatchMessageGuarded(bool& result)
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP: {
-        updateModifiers();
+        updateModifiersFromMessage();
         state.keyNotTaken = false;
         HWND target = msg.hwnd;
         bool programs = !IsWindowVisible(target);
@@ -150,7 +150,7 @@ void UController::dispatchMessageGuarded(bool& result)
         break;
     }
     case WM_SYSKEYDOWN: {
-        updateModifiers();
+        updateModifiersFromMessage();
         state.keyNotTaken = false;
         char character = 0;
         int32 keyCode = 0;
@@ -165,7 +165,7 @@ void UController::dispatchMessageGuarded(bool& result)
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-        updateModifiers();
+        updateModifiersFromMessage();
         // fall through
     case WM_MOUSEMOVE:
     case WM_MOUSEWHEEL:

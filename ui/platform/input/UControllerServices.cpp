@@ -229,7 +229,13 @@ UWaitCursor::~UWaitCursor()
 
 UPoint UController::getMousePosition() { return UInputSource::get().getCursorPosition(); }
 
-void UController::setMousePosition(const UPoint& where) { UInputSource::get().setCursorPosition(where); }
+bool UController::setMousePosition(const UPoint& where)
+{
+    if (getMouseButtons() != 0)
+        return false;
+    UInputSource::get().setCursorPosition(where);
+    return true;
+}
 
 UPoint UController::getMouseDownPosition() { return UControllerState::get().mouseDownPosition; }
 

@@ -183,11 +183,11 @@ int32 handleSetCursor(UWindow* window, LPARAM lParam)
 
 int32 handlePress(HWND handle, UWindow* window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if ((GetAsyncKeyState(VK_APPS) | GetAsyncKeyState(VK_LWIN) | GetAsyncKeyState(VK_RWIN)) & 0x8000)
+    if ((GetKeyState(VK_APPS) | GetKeyState(VK_LWIN) | GetKeyState(VK_RWIN)) & 0x8000)
         return -1;
     UController* ui = UController::getInstance();
     if (ui)
-        ui->updateModifiers();
+        ui->updateModifiersFromMessage();
     if (!window)
         return -1;
     window->relayToolTipEvent(handle, message, wParam, lParam);
@@ -205,7 +205,7 @@ int32 handleRelease(HWND handle, UWindow* window, UINT message, WPARAM wParam, L
 {
     UController* ui = UController::getInstance();
     if (ui)
-        ui->updateModifiers();
+        ui->updateModifiersFromMessage();
     UDesktop* desktop = ui ? ui->getDesktop() : nullptr;
     UWindow* modal = desktop ? desktop->getTopModalWindow() : nullptr;
     if (!window || (ui && ui->isModalRunning() && modal && modal != window && !ui->getModalOwner()))

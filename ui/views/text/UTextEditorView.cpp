@@ -63,7 +63,7 @@ LRESULT CALLBACK textEditorControlProc(HWND handle, UINT message, WPARAM wParam,
             int32 keyCode = 0;
             if (ui->translateKey(lParam, int32(wParam), character, keyCode)) {
                 if (ui->getFrameMode() == UController::kEmbedded)
-                    ui->updateModifiers();
+                    ui->updateModifiersFromMessage();
                 UKeyCode key(character, uint8(keyCode), uint8(ui->getModifiers()));
                 const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
                 if (up ? view->onKeyUp(key) : view->onKeyDown(key))

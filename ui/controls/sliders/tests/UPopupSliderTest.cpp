@@ -14,38 +14,50 @@
 
 #include <algorithm>
 
-TEST(UPopupSlider, ThePopupIsCentredOnTheAnchorAndKeptOnTheScreen)
+TEST(UPopupSlider, ThePopupLiesAtTheAnchorAcrossTheTrackWithItsHandleInLineWithThePointerAndOnTheScreen)
 {
     struct Case
     {
         const char* what;
         UPoint anchor;
+        UPoint pointer;
+        UPoint handle; // the handle's centre in the popup
         URect screen;
         bool vertical;
         UPoint expected;
     };
     const UPoint tall(20, 150);
     const UPoint wide(150, 20);
+    const URect screen(0, 0, 1024, 768);
     const Case cases[] = {
-        {"vertical, centred", UPoint(300, 400), URect(0, 0, 1024, 768), true, UPoint(300, 325)},
-        {"vertical, near the bottom", UPoint(300, 740), URect(0, 0, 1024, 768), true, UPoint(300, 618)},
-        {"vertical, above the top", UPoint(300, 20), URect(0, 0, 1024, 768), true, UPoint(300, 0)},
-        {"horizontal, centred", UPoint(300, 400), URect(0, 0, 1024, 768), false, UPoint(225, 400)},
-        {"horizontal, at the right edge", UPoint(1000, 400), URect(0, 0, 1024, 768), false, UPoint(874, 400)},
-        {"horizontal, left of the screen", UPoint(10, 400), URect(0, 0, 1024, 768), false, UPoint(0, 400)},
+        {"vertical, handle in line", UPoint(300, 400), UPoint(250, 420), UPoint(10, 70), screen, true, UPoint(300, 350)},
+        {"vertical, near the bottom", UPoint(300, 740), UPoint(280, 740), UPoint(10, 20), screen, true, UPoint(300, 618)},
+        {"vertical, above the top", UPoint(300, 20), UPoint(280, 20), UPoint(10, 100), screen, true, UPoint(300, 0)},
+        {"vertical, anchor past the right edge", UPoint(1015, 400), UPoint(990, 400), UPoint(10, 70), screen, true,
+         UPoint(1004, 330)},
+        {"horizontal, handle in line", UPoint(300, 400), UPoint(310, 380), UPoint(74, 13), screen, false,
+         UPoint(236, 400)},
+        {"horizontal, at the right edge", UPoint(1000, 400), UPoint(1000, 390), UPoint(10, 13), screen, false,
+         UPoint(874, 400)},
+        {"horizontal, left of the screen", UPoint(10, 400), UPoint(10, 390), UPoint(74, 13), screen, false,
+         UPoint(0, 400)},
+        {"horizontal, anchor below the bottom", UPoint(300, 760), UPoint(310, 750), UPoint(74, 13), screen, false,
+         UPoint(236, 748)},
         // A screen whose origin is not (0, 0): the popup stays within its own coordinates.
-        {"vertical, monitor above the primary", UPoint(300, -1000), URect(-200, -1080, 1920, 1080), true,
-         UPoint(300, -1075)},
-        {"vertical, top of a monitor above", UPoint(300, -1070), URect(-200, -1080, 1920, 1080), true,
-         UPoint(300, -1080)},
-        {"vertical, bottom of a lower screen", UPoint(300, 1070), URect(-200, -1080, 1920, 1080), true,
-         UPoint(300, 930)},
-        {"horizontal, left monitor", UPoint(-150, 400), URect(-1280, 0, 1920, 1080), false, UPoint(-225, 400)},
-        {"horizontal, left edge of a left monitor", UPoint(-1270, 400), URect(-1280, 0, 1920, 1080), false,
-         UPoint(-1280, 400)},
+        {"vertical, monitor above the primary", UPoint(300, -1000), UPoint(290, -1000), UPoint(10, 75),
+         URect(-200, -1080, 1920, 1080), true, UPoint(300, -1075)},
+        {"vertical, top of a monitor above", UPoint(300, -1070), UPoint(290, -1070), UPoint(10, 75),
+         URect(-200, -1080, 1920, 1080), true, UPoint(300, -1080)},
+        {"vertical, bottom of a lower screen", UPoint(300, 1070), UPoint(290, 1070), UPoint(10, 75),
+         URect(-200, -1080, 1920, 1080), true, UPoint(300, 930)},
+        {"horizontal, left monitor", UPoint(-150, 400), UPoint(-150, 390), UPoint(75, 13),
+         URect(-1280, 0, 1920, 1080), false, UPoint(-225, 400)},
+        {"horizontal, left edge of a left monitor", UPoint(-1270, 400), UPoint(-1270, 390), UPoint(75, 13),
+         URect(-1280, 0, 1920, 1080), false, UPoint(-1280, 400)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, UPopupSlider::placeAt(c.anchor, c.vertical ? tall : wide, c.screen, c.vertical))
+        EXPECT_EQ(c.expected, UPopupSlider::placeAt(c.anchor, c.pointer, c.handle, c.vertical ? tall : wide,
+                                                    c.screen, c.vertical))
             << c.what;
 }
 
@@ -135,51 +147,99 @@ TEST_F(OnScreenPopupSlider, TheSkinsTemplateOfTheOrientationGivesTheContentAndTh
     UIWizard::setCurrent(previous);
 }
 
-TEST_F(OnScreenPopupSlider, APressPutsTheCursorOnTheHandleDragsAndBringsTheCursorBack)
+// The pointer is never moved while the button is held (under X that would end the press's hold on the
+// mouse): the popup comes to the pointer, the drag moves the value by the pointer's movement from the
+// press on, with no jump, also where the screen's edge keeps the handle away from the pointer; after the
+// release the cursor goes back to the press point.
+TEST_F(OnScreenPopupSlider, APressOpensThePopupInLineWithThePointerDragsWithoutMovingItAndBringsTheCursorBack)
+{
+    struct Case
+    {
+        const char* what;
+        float start;
+        int32 pointerH; // the pointer's screen column at the press (the compact slider's own when < 0)
+        int32 handleH;  // the handle's centre in the popup: 3 + the handle's left + 8 - 1
+        int32 drag;     // pixels along the track
+    };
+    const Case cases[] = {
+        {"in line with the pointer", 0.5f, -1, 3 + 64 + 7, 35},
+        {"held off by the screen's left edge", 1.0f, 20, 3 + 128 + 7, -35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto value = CmRef<UFloatValue>::adopt(new UFloatValue());
+        value->setNormalized(c.start);
+        // A compact horizontal slider 60 by 8 opens a horizontal popup 5 pixels below it.
+        USlider* compact =
+            place(new USlider(URect(100, 100, 160, 108), USlider::kHorizontal | USlider::kPopup, value));
+        // An open popup is closed by the new one.
+        UPopupSlider* earlier = new UPopupSlider(value, UPopupSlider::kVertical);
+        valuetest::Watcher earlierGoes(earlier);
+
+        const UPoint press(30, 4);
+        UPoint pressScreen = press;
+        compact->localToScreen(pressScreen);
+        if (c.pointerH >= 0)
+            pressScreen.h = c.pointerH;
+        UPoint scripted = pressScreen; // where the person has the pointer
+        int32 movedWhileHeld = 0;
+        int32 popupsDuring = -1;
+        UPoint popupAt;
+        float valueAtOpen = -1.0f;
+        uint32 openedAt = 0;
+        input.cursor = pressScreen;
+        input.down[VK_LBUTTON] = true;
+        UController::setMouseDown(pressScreen, 1);
+        input.onTick = [&](uctest::ScriptedInput& in) {
+            if (in.cursor != scripted && in.down[VK_LBUTTON])
+                ++movedWhileHeld;
+            if (popupsDuring < 0 && countPopups() == 1 && earlierGoes.destroys == 1) {
+                CmLinkedList found;
+                controller()->getDesktop()->collectWindows("UPopupSlider", found);
+                static_cast<UWindow*>(found.at(0))->getPosition(popupAt);
+                popupsDuring = countPopups();
+                valueAtOpen = value->getNormalized();
+                openedAt = in.ticks;
+            }
+            if (popupsDuring >= 0 && in.ticks - openedAt >= 20)
+                scripted = UPoint(pressScreen.h + c.drag, pressScreen.v);
+            if (popupsDuring >= 0 && in.ticks - openedAt >= 40)
+                in.down[VK_LBUTTON] = false;
+            in.cursor = scripted;
+        };
+        EXPECT_TRUE(compact->onMouseDown(press));
+        input.onTick = nullptr;
+
+        EXPECT_EQ(1, earlierGoes.destroys);
+        EXPECT_EQ(1, popupsDuring);
+        EXPECT_EQ(0, countPopups());
+        EXPECT_EQ(0, movedWhileHeld) << "the pointer moved while the button was held";
+        // Across the track at the anchor, 5 pixels below the compact slider (30, 13); along it the handle's
+        // centre in line with the pointer, kept on the screen.
+        UPoint anchor(30, 13);
+        compact->localToScreen(anchor);
+        EXPECT_EQ(UPoint(std::max(0, pressScreen.h - c.handleH), anchor.v), popupAt);
+        EXPECT_FLOAT_EQ(c.start, valueAtOpen) << "the press itself changed nothing";
+        // Dragged along the 128 pixels of travel by the pointer's movement.
+        EXPECT_NEAR(c.start + float(c.drag) / 128.0f, value->getNormalized(), 1e-4);
+        EXPECT_EQ(pressScreen, input.cursor); // back where the press was
+        window->removeView(compact);
+        compact->decRef();
+    }
+}
+
+// A popup that goes while the button is still held leaves the pointer where the person has it.
+TEST_F(OnScreenPopupSlider, APopupThatGoesWhileTheButtonIsHeldLeavesThePointerAlone)
 {
     auto value = CmRef<UFloatValue>::adopt(new UFloatValue());
-    value->setNormalized(0.5f);
-    // A compact horizontal slider 60 by 8 opens a horizontal popup centred 5 pixels below it.
-    USlider* compact = place(new USlider(URect(100, 100, 160, 108), USlider::kHorizontal | USlider::kPopup, value));
-    // An open popup is closed by the new one.
-    UPopupSlider* earlier = new UPopupSlider(value, UPopupSlider::kVertical);
-    valuetest::Watcher earlierGoes(earlier);
-
-    const UPoint press(30, 4);
-    UPoint pressScreen = press;
-    compact->localToScreen(pressScreen);
-    UPoint placed;
-    int32 popupsDuring = -1;
-    uint32 placedAt = 0;
-    input.cursor = pressScreen;
+    UPopupSlider* popup = new UPopupSlider(value, UPopupSlider::kVertical);
+    input.cursor = UPoint(200, 200);
+    popup->saveCursor();
+    input.cursor = UPoint(500, 600);
     input.down[VK_LBUTTON] = true;
-    UController::setMouseDown(pressScreen, 1);
-    input.onTick = [&](uctest::ScriptedInput& in) {
-        if (popupsDuring < 0 && in.cursor != pressScreen) {
-            placed = in.cursor; // where the popup put the cursor
-            placedAt = in.ticks;
-            popupsDuring = countPopups();
-        }
-        if (popupsDuring >= 0 && in.ticks - placedAt >= 20)
-            in.cursor = UPoint(placed.h + 35, placed.v);
-        if (popupsDuring >= 0 && in.ticks - placedAt >= 40)
-            in.down[VK_LBUTTON] = false;
-    };
-    EXPECT_TRUE(compact->onMouseDown(press));
-    input.onTick = nullptr;
-
-    EXPECT_EQ(1, earlierGoes.destroys);
-    EXPECT_EQ(1, popupsDuring);
-    EXPECT_EQ(0, countPopups());
-    // The popup's left edge lies 75 pixels left of the anchor (30, 13); its slider (at 3, 3 in it, 144
-    // wide, handle 16) shows 0.5 with the handle's middle at 3 + 8 + 64 - 1 = 74, and the cursor sits
-    // there, half the popup's height below the slider's top.
-    UPoint anchor(30, 13);
-    compact->localToScreen(anchor);
-    EXPECT_EQ(UPoint(anchor.h - 75 + 74, anchor.v + 13), placed);
-    // Dragged 35 of the 128 pixels of travel from the middle, grabbed 7 pixels into the handle.
-    EXPECT_NEAR(float(71 + 35 - 7) / 128.0f, value->getNormalized(), 1e-4);
-    EXPECT_EQ(pressScreen, input.cursor); // back where the press was
+    popup->close();
+    EXPECT_EQ(UPoint(500, 600), input.cursor);
+    input.down[VK_LBUTTON] = false;
 }
 
 TEST_F(OnScreenPopupSlider, AValueWithTagOneClosesThePopup)

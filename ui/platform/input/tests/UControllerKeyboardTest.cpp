@@ -14,6 +14,8 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,18 +35,32 @@ public:
     bool onKeyDown(UKeyCode key) override
     {
         log->push_back(std::string(getTitle().text()) + ".down");
+        noteKey("down", key);
         return takes && (takeOnly == 0 || key.keyCode == takeOnly);
     }
     bool onKeyUp(UKeyCode key) override
     {
         log->push_back(std::string(getTitle().text()) + ".up");
+        noteKey("up", key);
         return takes && (takeOnly == 0 || key.keyCode == takeOnly);
     }
     void onFocusGained() override { log->push_back(std::string(getTitle().text()) + ".gained"); }
     void onFocusLost() override { log->push_back(std::string(getTitle().text()) + ".lost"); }
     void drawFocus(bool on) override { log->push_back(std::string(getTitle().text()) + (on ? ".draw" : ".undraw")); }
 
+    // The keys with a character, with their modifiers: "down s Ctrl".
+    void noteKey(const char* what, const UKeyCode& key)
+    {
+        if (!key.character)
+            return;
+        std::string entry = std::string(what) + " " + key.character;
+        if (key.modifiers)
+            entry += std::string(" ") + UController::getModifierText(key.modifiers);
+        keys.push_back(entry);
+    }
+
     KeyLog* log;
+    KeyLog keys;
     bool takes = false;
     uint8 takeOnly = 0;
 };
@@ -701,6 +717,108 @@ TEST_F(ControllerFixture, LoopOffersKeysToViewsBeforeWindows)
     scene.window->setWindowHandle(nullptr);
     DestroyWindow(native);
     UnregisterClassA("UiLoopKeyRouting", GetModuleHandleA(nullptr));
+}
+
+namespace {
+
+// The controller's modifiers as each press and release of the primary button reaches the window.
+KeyLog& pressModifiers()
+{
+    static KeyLog log;
+    return log;
+}
+
+LRESULT CALLBACK pressRecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
+        std::string entry = message == WM_LBUTTONDOWN ? "press" : "release";
+        if (const int32 modifiers = UController::getInstance()->getModifiers())
+            entry += std::string(" ") + UController::getModifierText(modifiers);
+        pressModifiers().push_back(entry);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+INPUT keyInput(WORD virtualKey, bool up)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = WORD(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+// The keys pressed in order and let go in the reverse order: a quick combination.
+std::vector<INPUT> combination(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    for (WORD key : keys)
+        inputs.push_back(keyInput(key, false));
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        inputs.push_back(keyInput(*key, true));
+    return inputs;
+}
+
+} // namespace
+
+// A person's quick combination reaches a busy program whole: by the time the loop takes the key's
+// messages the modifier is up again. The key and the press carry the modifiers that were held when they
+// were made, not those held when the loop gets to them.
+TEST_F(ControllerFixture, AQuickCombinationKeepsItsModifiersWhenTheLoopTakesItLate)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &pressRecordingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "UiLoopLateModifiers";
+    RegisterClassA(&wc);
+    FocusScene scene(controller());
+    HWND native = CreateWindowExA(WS_EX_TOPMOST, "UiLoopLateModifiers", "", WS_POPUP | WS_VISIBLE, 200, 200, 60, 60,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    scene.window->setWindowHandle(native);
+    controller()->setFocusView(scene.a);
+    scene.a->takes = true;
+    SetForegroundWindow(native);
+    SetFocus(native);
+    ASSERT_EQ(native, GetForegroundWindow()) << "the keys come to this window";
+    const POINT inside = {230, 230};
+    ASSERT_EQ(native, WindowFromPoint(inside)) << "the presses come to this window";
+
+    std::vector<INPUT> shiftClick = {keyInput(VK_SHIFT, false)};
+    uctest::pushClick(shiftClick, inside);
+    shiftClick.push_back(keyInput(VK_SHIFT, true));
+    struct Case
+    {
+        const char* what;
+        std::vector<INPUT> input;
+        KeyLog keys;    // what reached the focus view, the modifier keys themselves left out
+        KeyLog presses; // the controller's modifiers at the window's press and release
+    };
+    const Case cases[] = {
+        {"Ctrl+S", combination({VK_CONTROL, 'S'}), {"down s Ctrl", "up s Ctrl"}, {}},
+        {"Ctrl let go before S", {keyInput(VK_CONTROL, false), keyInput('S', false), keyInput(VK_CONTROL, true),
+                                  keyInput('S', true)},
+         {"down s Ctrl", "up s"}, {}},
+        {"Alt+F, system keys", combination({VK_MENU, 'F'}), {"down f Alt", "up f Alt"}, {}},
+        {"Shift+Ctrl+O", combination({VK_SHIFT, VK_CONTROL, 'O'}), {"down o Shift+Ctrl", "up o Shift+Ctrl"}, {}},
+        {"a click with Shift held", shiftClick, {}, {"press Shift", "release Shift"}},
+    };
+    for (const Case& c : cases) {
+        scene.a->keys.clear();
+        pressModifiers().clear();
+        std::vector<INPUT> input = c.input;
+        ASSERT_EQ(UINT(input.size()), SendInput(UINT(input.size()), input.data(), sizeof(INPUT))) << c.what;
+        // The whole combination is in: the keyboard holds no modifier now, while its messages still wait.
+        EXPECT_FALSE((GetAsyncKeyState(VK_CONTROL) | GetAsyncKeyState(VK_MENU) | GetAsyncKeyState(VK_SHIFT)) & 0x8000)
+            << c.what;
+        controller()->flushMessages();
+        EXPECT_EQ(c.keys, scene.a->keys) << c.what;
+        EXPECT_EQ(c.presses, pressModifiers()) << c.what;
+    }
+    controller()->setModifiers(0);
+    scene.window->setWindowHandle(nullptr);
+    DestroyWindow(native);
+    UnregisterClassA("UiLoopLateModifiers", GetModuleHandleA(nullptr));
 }
 
 TEST_F(ControllerFixture, WaitingWhileAKeyIsHeldEatsItsRepeats)
