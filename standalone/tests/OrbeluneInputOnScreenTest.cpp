@@ -28,6 +28,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,23 @@ bool hits(const POINT& where, HWND window)
 {
     HWND hit = WindowFromPoint(where);
     return hit == window || IsChild(window, hit);
+}
+
+BOOL CALLBACK collectShownWindow(HWND window, LPARAM list)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// The program's top-level windows that are shown (safe to ask from any thread).
+std::vector<HWND> shownWindows()
+{
+    std::vector<HWND> shown;
+    EnumWindows(&collectShownWindow, reinterpret_cast<LPARAM>(&shown));
+    return shown;
 }
 
 // The person waits (on a thread of its own) until the program shows what the next input is meant for,
@@ -571,17 +589,15 @@ TEST_F(OnScreenPerson, TheTempoSliderDraggedOutOfTheDialogLetsGoAtTheReleaseOver
         ASSERT_GE(desktop.x, 0) << "some of the desktop shows";
         const POINT bar = {onBar.h, onBar.v};
         ASSERT_TRUE(hits(bar, setupDialog()->getWindowHandle()));
-        HWND dialog = setupDialog()->getWindowHandle();
-        person = std::thread([bar, desktop, dialog, &released] {
+        const std::vector<HWND> before = shownWindows();
+        person = std::thread([bar, desktop, before, &released] {
             send({mouseAt(bar, 0), mouseAt(bar, MOUSEEVENTF_LEFTDOWN)});
-            // The popup slider opens with the pointer placed on its handle: a window of the program's
-            // other than the dialog is then under the pointer.
-            waitUntil([dialog] {
-                POINT at;
-                HWND under = GetCursorPos(&at) ? GetAncestor(WindowFromPoint(at), GA_ROOT) : nullptr;
-                DWORD process = 0;
-                GetWindowThreadProcessId(under, &process);
-                return under && under != dialog && process == GetCurrentProcessId();
+            // The popup slider opens under the pointer: a window of the program's that was not shown before.
+            waitUntil([&before] {
+                for (HWND shown : shownWindows())
+                    if (std::find(before.begin(), before.end(), shown) == before.end())
+                        return true;
+                return false;
             });
             POINT from;
             GetCursorPos(&from);
