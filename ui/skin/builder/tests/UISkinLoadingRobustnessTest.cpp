@@ -58,7 +58,8 @@ DWORD WINAPI uiMutationWatch(void*)
     while (uiMutationWatching) {
         Sleep(500);
         const DWORD started = uiMutationStarted;
-        if (started && uiMutationCase[0] && GetTickCount() - started > testwait::kHangGuardMs) {
+        // Signed: the start is marked odd and may lie a millisecond ahead of the clock.
+        if (started && uiMutationCase[0] && int32(GetTickCount() - started) > int32(testwait::kHangGuardMs)) {
             std::fprintf(stderr, "mutation case %s runs away\n", uiMutationCase);
             std::fflush(stderr);
             TerminateProcess(GetCurrentProcess(), 3);
