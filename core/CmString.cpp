@@ -16,17 +16,13 @@ CM_REGISTER_CLASS(CmString, 0);
 // characters and the zero.
 //------------------------------------------------------------------------------------------------------------
 
-namespace cmstring_detail {
-// Longest string a stream may hand in; longer ones are skipped so that the stream stays aligned.
-const int32 kMaxStoredLength = 50000;
-} // namespace cmstring_detail
-
 bool CmStringBuffer::readFrom(FStream& stream)
 {
     int32 stored = 0;
     if (!stream.readInt32(&stored))
         return false;
-    if (stored > cmstring_detail::kMaxStoredLength) {
+    if (stored > kMaxStoredLength) {
+        // Passed over so that the stream stays aligned.
         stream.seek(stored, 1);
         return false;
     }
@@ -50,6 +46,8 @@ bool CmStringBuffer::readFrom(FStream& stream)
 
 bool CmStringBuffer::writeTo(FStream& stream) const
 {
+    if (length() >= kMaxStoredLength)
+        return false; // its stored length, with the zero, is more than the reader takes
     return stream.writeStr(isEmpty() ? nullptr : text);
 }
 
@@ -62,7 +60,13 @@ bool CmStringBuffer::load(FArchive& archive)
 bool CmStringBuffer::save(FArchive& archive) const
 {
     FStream* stream = archive.getStream();
-    return stream && writeTo(*stream);
+    if (!stream)
+        return false;
+    if (length() >= kMaxStoredLength) {
+        archive.setStatus(kArchiveUnreadable); // the objects that hold the text see it in the status
+        return false;
+    }
+    return writeTo(*stream);
 }
 
 //------------------------------------------------------------------------------------------------------------

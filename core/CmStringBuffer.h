@@ -146,7 +146,11 @@ public:
     int64 toInt64() const;
     CmStringBuffer& format(const char* fmt, ...);
 
-    // Binary stream form (defined with the string objects, after the streams).
+    // Binary stream form (defined with the string objects, after the streams): int32 length with the
+    // terminating zero (0 for an empty text), then the characters and the zero. A stored length above
+    // kMaxStoredLength is passed over by the reader and refused by the writer, which then writes nothing
+    // (`save` also sets the archive's status to kArchiveUnreadable).
+    enum : int32 { kMaxStoredLength = 50000 };
     [[nodiscard]] bool readFrom(FStream& stream);
     [[nodiscard]] bool writeTo(FStream& stream) const;
     bool load(FArchive& archive);

@@ -182,9 +182,9 @@ bool GAlternateKeySets::collectKeyCommands(GCommandManager& manager, FAttributes
     if (!taken)
         return false;
     attributes.addSubAttributes("Categories", group);
-    manager.storeMacroList(attributes, macros);
+    const bool fits = manager.storeMacroList(attributes, macros) && GCommandManager::storedFormFits(attributes);
     macros.removeAll();
-    return true;
+    return fits;
 }
 
 bool GAlternateKeySets::loadNext(GCommandManager& manager)

@@ -55,7 +55,8 @@ public:
 
     // Builds the stored object: without a list of marked commands the manager's whole object; with one,
     // a "Categories" entry for each run of marked commands of one category (in the list's order) and
-    // "Macros" for the marked macros. False, storing nothing, when the list holds no command.
+    // "Macros" for the marked macros. False, storing nothing, when the list holds no command; false too
+    // when the object holds more than a restore takes (GCommandManager::storedFormFits).
     static bool collectKeyCommands(GCommandManager& manager, FAttributes& attributes, const CmContainer* marked);
 
     // The toggle: loads the set at the next position (wrapping to the first), names it in a popup and

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -30,8 +31,10 @@ GCombinedActionProcessor::~GCombinedActionProcessor()
 template <class F> void GCombinedActionProcessor::forEachMember(F visit) const
 {
     std::vector<GActionProcessorBase*> listed;
-    for (CmLinkedListIterator it(&members); !it.done(); it.next())
-        listed.push_back(static_cast<GActionProcessorBase*>(it.current()));
+    listed.reserve(size_t(members.getCount()));
+    const std::unique_ptr<CmIterator> it(members.list().newIterator());
+    while (!it->done())
+        listed.push_back(static_cast<GActionProcessorBase*>(it->next()));
     for (GActionProcessorBase* member : listed)
         visit(member);
 }

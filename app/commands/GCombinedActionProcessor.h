@@ -9,7 +9,7 @@
 #include "app/commands/GAction.h"
 #include "app/commands/GActionProcessorBase.h"
 #include "core/CmRef.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmIndexedList.h"
 
 #include <vector>
 
@@ -68,7 +68,7 @@ private:
     // Takes the member's step of that action out of the order; false when it has none.
     static bool takeStep(Order& order, GActionProcessorBase* member, GAction* action);
 
-    CmLinkedList members; // each held while listed
+    CmIndexedList members; // each held while listed; found without a walk
     Order undoOrder;      // the newest step last
     Order redoOrder;
     GActionProcessorBase* current;

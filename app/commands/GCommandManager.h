@@ -174,17 +174,23 @@ public:
     static constexpr const char* kPostedCommandMessage = "ExecutePostedCommand";
 
     //--- Storage: the object "KeyCommands" ("Categories" with each command's keys, then "Macros")
-    // Every category with its commands and their key texts, then the macros (with macro support).
+    // Every category with its commands and their key texts, then the macros (with macro support). False
+    // when the object holds more than a restore takes (storedFormFits).
     bool storeAttributes(FAttributes& attributes) override;
     // Macros first (a registered macro of the same name takes the stored steps in place, so that other
     // macros, menu items and values keep it), then the listed commands' keys replace theirs; commands the
     // object does not list keep their keys. False, restoring nothing, when a run of a macro would then
     // fire more than GMacroRunBound::kMaxFiredCommands commands (the person is told); true otherwise.
     bool restoreAttributes(FAttributes& attributes) override;
-    // "Macros" for the macros of the category "Macro" (with macro support); true.
-    bool storeMacros(FAttributes& attributes);
-    // "Macros" for the given commands that are macros with a name; true.
-    bool storeMacroList(FAttributes& attributes, const CmContainer& macros);
+    // "Macros" for the macros of the category "Macro" (with macro support); false when the object holds
+    // more than a restore takes.
+    [[nodiscard]] bool storeMacros(FAttributes& attributes);
+    // "Macros" for the given commands that are macros with a name; false when the object holds more than a
+    // restore takes.
+    [[nodiscard]] bool storeMacroList(FAttributes& attributes, const CmContainer& macros);
+    // Whether a restore takes the whole stored object: at most kMaxStoredEntries categories, commands in a
+    // category and macros, kMaxStoredKeys keys of a command and kMaxStoredSteps steps of a macro.
+    static bool storedFormFits(FAttributes& attributes);
     // The older binary form: a count, then category, name and key of each binding.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
@@ -198,7 +204,7 @@ public:
     // Registers both with the settings store (done by a start-up initializer).
     static bool installSettingsCallbacks();
 
-    // Bounds of what a restore takes from a stored object.
+    // Bounds of what a restore takes from a stored object; the store refuses more.
     enum : int32 { kMaxStoredEntries = 10000, kMaxStoredKeys = 64, kMaxStoredSteps = 1000 };
 
 private:

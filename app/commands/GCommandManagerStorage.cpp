@@ -123,7 +123,23 @@ bool GCommandManager::storeAttributes(FAttributes& attributes)
         }
         attributes.addSubAttributes("Categories", entry);
     }
-    storeMacros(attributes);
+    return storeMacros(attributes) && storedFormFits(attributes);
+}
+
+bool GCommandManager::storedFormFits(FAttributes& attributes)
+{
+    if (attributes.getListCount("Categories") > kMaxStoredEntries || attributes.getListCount("Macros") > kMaxStoredEntries)
+        return false;
+    for (CmRef<FAttributes>& group : entriesOf(attributes, "Categories", kMaxStoredEntries)) {
+        if (group->getListCount("Commands") > kMaxStoredEntries)
+            return false;
+        for (CmRef<FAttributes>& entry : entriesOf(*group, "Commands", kMaxStoredEntries))
+            if (entry->getListCount("Key") > kMaxStoredKeys)
+                return false;
+    }
+    for (CmRef<FAttributes>& entry : entriesOf(attributes, "Macros", kMaxStoredEntries))
+        if (entry->getListCount("Commands") > kMaxStoredSteps)
+            return false;
     return true;
 }
 
@@ -135,9 +151,9 @@ bool GCommandManager::storeMacros(FAttributes& attributes)
     CmArray list(0, 10);
     for (int32 i = 0; i < macros->getCommandCount(); ++i)
         list.add(macros->getCommandAt(i));
-    storeMacroList(attributes, list);
+    const bool fits = storeMacroList(attributes, list);
     list.removeAll();
-    return true;
+    return fits;
 }
 
 bool GCommandManager::storeMacroList(FAttributes& attributes, const CmContainer& macros)
@@ -160,7 +176,7 @@ bool GCommandManager::storeMacroList(FAttributes& attributes, const CmContainer&
         }
         attributes.addSubAttributes("Macros", entry);
     }
-    return true;
+    return storedFormFits(attributes);
 }
 
 bool GCommandManager::restoreAttributes(FAttributes& attributes)

@@ -231,12 +231,10 @@ bool writeKeyCommandFile(GCommandManager& manager, FPath* path)
     if (!path)
         return false;
     auto attributes = cmNew<FAttributes>();
-    if (hasExtensionOf(path, getKeyCommandsFileType())) {
-        manager.storeAttributes(*attributes);
-        return writeAttributesSafely(path, kKeyRoot, attributes.get());
-    }
-    manager.storeMacros(*attributes);
-    return writeAttributesSafely(path, kMacroRoot, attributes.get());
+    // What a read would not take whole is not written.
+    if (hasExtensionOf(path, getKeyCommandsFileType()))
+        return manager.storeAttributes(*attributes) && writeAttributesSafely(path, kKeyRoot, attributes.get());
+    return manager.storeMacros(*attributes) && writeAttributesSafely(path, kMacroRoot, attributes.get());
 }
 
 bool readKeyCommandFile(GCommandManager& manager, FPath* path)

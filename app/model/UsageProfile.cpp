@@ -82,6 +82,8 @@ bool UsageProfiler::storeAttributes(FAttributes& attributes)
     UApplication* application = UApplication::getInstance();
     if (!application)
         return false;
+    if (profiles && profiles->getCount() > kMaxProfiles)
+        return false; // a read would not take them all
     attributes.setString("Application Name", application->getName(), true);
     attributes.setString("Application Version", application->getVersion(), true);
     int64 total = 0;

@@ -35,7 +35,7 @@ class UsageProfiler : public CmObject
 {
     CM_CLASS_UNREGISTERED(UsageProfiler, CmObject)
 public:
-    // Stored texts beyond this many are not read.
+    // Stored texts beyond this many are not read, and more entries are not stored.
     enum : int32 { kMaxProfiles = 100000 };
 
     explicit UsageProfiler(CmLinkedList* profiles) : profiles(profiles), refused(0) {}
@@ -43,7 +43,7 @@ public:
     ~UsageProfiler() {}
 
     // The application's name and version, one "Profiles" text per entry and "Total Actions"; false (nothing
-    // written) without an application.
+    // written) without an application or with more than kMaxProfiles entries.
     bool storeAttributes(FAttributes& attributes) override;
     // Appends an entry for every readable "Profiles" text; the list is not emptied and nothing is merged.
     // A text that does not read is left out and counted (getRefusedCount).

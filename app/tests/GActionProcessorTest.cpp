@@ -399,6 +399,29 @@ TEST(GCombinedActionProcessor, UndoesAcrossMembersInTheOrderOfTheirChanges)
     EXPECT_EQ(nullptr, a->getUndoAction());
 }
 
+// Joining n members (each once, whatever is offered twice) and hearing each one's signal finds each member
+// in bounded work: the combined processor's members may not be searched per member.
+TEST(GCombinedActionProcessor, JoiningAndHearingNMembersFindsEachInBoundedWork)
+{
+    const auto work = [](int32 n) {
+        std::vector<CmRef<GActionProcessor>> members;
+        for (int32 i = 0; i < n; ++i)
+            members.push_back(CmRef<GActionProcessor>::adopt(new GActionProcessor()));
+        auto combined = CmRef<GCombinedActionProcessor>::adopt(new GCombinedActionProcessor());
+        const int64 before = cmElementVisits() + cmNodeSteps();
+        for (const auto& member : members)
+            combined->addProcessor(member.get());
+        combined->addProcessor(members.front().get());
+        for (const auto& member : members)
+            member->clear();
+        const int64 spent = cmElementVisits() + cmNodeSteps() - before;
+        EXPECT_EQ(n, combined->getProcessorCount());
+        return spent;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 8, shown)) << shown;
+}
+
 TEST(GCombinedActionProcessor, UndoReachesTheNextMemberWhenOneRemovedItsActions)
 {
     for (bool enabled : {true, false}) {

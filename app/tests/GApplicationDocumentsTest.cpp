@@ -115,6 +115,28 @@ TEST_F(GApplicationDocumentsTest, SavingReplacesTheFileOnlyByAWholeNewOne)
     back->setPath(nullptr);
 }
 
+TEST_F(GApplicationDocumentsTest, ADocumentHoldingWhatTheReaderRefusesIsNotSavedAndTheFileStays)
+{
+    ModelApp& model = make();
+    CmRef<FNPath> path = writeDocument("doc.txt", "first");
+    const std::string firstBytes = readFile(path->getFullPathText().text());
+    const std::string longest(size_t(CmStringBuffer::kMaxStoredLength - 1), 'x');
+    for (const std::string& content : {longest + "x", longest}) {
+        const bool fits = content.size() == longest.size();
+        auto document = CmRef<TextDocument>::adopt(new TextDocument(content.c_str()));
+        EXPECT_EQ(model.saveDocument(document, path), fits) << content.size();
+        EXPECT_EQ((std::vector<std::string>{"doc.txt"}), leftovers(folder)) << content.size();
+        if (!fits) {
+            EXPECT_EQ(firstBytes, readFile(path->getFullPathText().text())) << "the old file is untouched";
+            continue;
+        }
+        CmRef<TextDocument> back = read(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(content, back->content.text());
+        back->setPath(nullptr);
+    }
+}
+
 // The new file that a save ended by force left beside the document's file ("~" and the file's name) goes
 // with the next save of that file.
 TEST_F(GApplicationDocumentsTest, TheNextSaveRemovesWhatASaveEndedByForceLeft)

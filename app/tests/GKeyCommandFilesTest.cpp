@@ -10,6 +10,7 @@
 #include "app/commands/GMacroCommand.h"
 #include "app/tests/KeyCommandTestSupport.h"
 #include "core/CmRef.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/attributes/FAttributes.h"
 #include "platform/UAlert.h"
@@ -391,6 +392,90 @@ TEST_F(KeyFiles, HostileKeyMacroAndSetFilesNeverHangOrLeaveACircle)
                 EXPECT_FALSE(macro->reaches(macro)) << macro->getName().text();
                 macro->canExecute(nullptr);
                 macro->execute(0);
+            }
+        }
+    }
+}
+
+// Each writer of key commands writes only what a read takes whole: a macro of more steps, or a command
+// with more keys, than a read takes fails the write and leaves the file written before; at the limits the
+// file reads back whole.
+TEST_F(KeyFiles, WhatAReadWouldNotTakeWholeIsNotWrittenAndTheFileBeforeStays)
+{
+    const auto keyAt = [](int32 i) {
+        const uint32 modifiers[] = {UKeyCode::kCtrl, UKeyCode::kAlt, UKeyCode::kCtrl | UKeyCode::kAlt,
+                                    UKeyCode::kCtrl | UKeyCode::kShift};
+        return UKeyCode(char('A' + i % 26), 0, modifiers[(i / 26) % 4]);
+    };
+    const auto keysOfRun = [this] {
+        CmArray bindings(0, 16);
+        manager()->getKeyCommands("Tools", "Run", bindings);
+        return bindings.getCount();
+    };
+    const auto stepsOfLong = [this] {
+        GMacroCommand* macro = cmCast<GMacroCommand>(manager()->findCommand("Macro", "Long"));
+        return macro ? macro->getStepCount() : -1;
+    };
+    struct Road
+    {
+        const char* what;
+        const char* file;
+        bool takesKeys;
+        std::function<bool(FNPath&)> write;
+        std::function<bool(FNPath&)> read;
+    };
+    const Road roads[] = {
+        {"key file", "keys.key", true, [this](FNPath& path) { return writeKeyCommandFile(*manager(), &path); },
+         [this](FNPath& path) { return readKeyCommandFile(*manager(), &path); }},
+        {"macro file", "macros.mac", false, [this](FNPath& path) { return writeKeyCommandFile(*manager(), &path); },
+         [this](FNPath& path) { return readKeyCommandFile(*manager(), &path); }},
+        {"settings file", "Key Commands.xml", true, [this](FNPath&) { return manager()->saveKeyCommands(); },
+         [](FNPath&) {
+             GCommandManager::restoreKeyCommands();
+             return true;
+         }},
+    };
+    struct Content
+    {
+        const char* what;
+        int32 steps;
+        int32 keys;
+    };
+    const Content contents[] = {
+        {"a macro of as many steps as a read takes", GCommandManager::kMaxStoredSteps, 1},
+        {"a macro of one step more", GCommandManager::kMaxStoredSteps + 1, 1},
+        {"a command with as many keys as a read takes", 1, GCommandManager::kMaxStoredKeys},
+        {"a command with one key more", 1, GCommandManager::kMaxStoredKeys + 1},
+    };
+    for (const Road& road : roads) {
+        for (const Content& content : contents) {
+            const std::string label = std::string(road.what) + ", " + content.what;
+            const bool fits = content.steps <= GCommandManager::kMaxStoredSteps &&
+                              (!road.takesKeys || content.keys <= GCommandManager::kMaxStoredKeys);
+            manager()->removeCommand("Macro", "Long");
+            manager()->clearKeyCommands();
+            manager()->addMacro("Long", nullptr)->addStep("Edit", "Copy");
+            FNPath path = userPath(road.file);
+            ASSERT_TRUE(road.write(path)) << label;
+            const std::string before = keytest::readFile(path);
+
+            GMacroCommand* macro = cmCast<GMacroCommand>(manager()->findCommand("Macro", "Long"));
+            ASSERT_NE(nullptr, macro);
+            for (int32 i = 1; i < content.steps; ++i)
+                ASSERT_NE(nullptr, macro->addStep("Edit", "Copy")) << label;
+            for (int32 i = 0; i < content.keys; ++i)
+                ASSERT_TRUE(manager()->addKeyCommand("Tools", "Run", keyAt(i))) << label;
+            EXPECT_EQ(road.write(path), fits) << label;
+            if (!fits) {
+                EXPECT_EQ(keytest::readFile(path), before) << label << ": the file written before stays";
+                continue;
+            }
+            manager()->removeCommand("Macro", "Long");
+            manager()->clearKeyCommands();
+            ASSERT_TRUE(road.read(path)) << label;
+            EXPECT_EQ(stepsOfLong(), content.steps) << label;
+            if (road.takesKeys) {
+                EXPECT_EQ(keysOfRun(), content.keys) << label;
             }
         }
     }

@@ -342,6 +342,39 @@ TEST_F(WindowLayouts, TheDocumentFormKeepsWorkspacesAndAutoInstantiateAddsTheOth
     EXPECT_TRUE(other->getWorkspace(1)->hasFlag(UWindowLayout::kWorkspace));
 }
 
+// The attribute forms of the layout lists store no more than their restores take: at the limit they read
+// back whole, one more fails the store.
+TEST_F(WindowLayouts, TheAttributeFormsStoreNoMoreLayoutsThanTheirRestoresTake)
+{
+    struct Case
+    {
+        const char* what;
+        int32 count;
+        bool fits;
+    };
+    const Case cases[] = {{"at the limit", 0, true}, {"one more", 1, false}};
+    for (const Case& c : cases) {
+        // The manager's global layouts, in its own form and as the layouts of the document form.
+        auto manager = cmNew<UWindowManager>();
+        for (int32 i = 0; i < UWindowManager::kMaxLayouts + c.count; ++i)
+            manager->getGlobalLayouts().add(new UWindowLayout(std::to_string(i).c_str()));
+        auto globals = cmNew<FAttributes>();
+        EXPECT_EQ(c.fits, manager->storeAttributes(*globals)) << "global layouts, " << c.what;
+        if (c.fits) {
+            auto other = cmNew<UWindowManager>();
+            other->restoreAttributes(*globals);
+            EXPECT_EQ(UWindowManager::kMaxLayouts, other->getGlobalLayouts().getCount());
+        }
+        auto document = cmNew<FAttributes>();
+        EXPECT_EQ(c.fits, manager->storeWorkspaces(*document)) << "layouts of the document form, " << c.what;
+        if (c.fits) {
+            auto other = cmNew<UWindowManager>();
+            ASSERT_TRUE(other->restoreWorkspaces(*document));
+            EXPECT_EQ(UWindowManager::kMaxLayouts, other->getProjectLayouts().getCount());
+        }
+    }
+}
+
 TEST_F(WindowLayouts, TheNameDialogNamesNewLayoutsAndWorkspacesAndCancelKeepsNothing)
 {
     UWindowManager* manager = UWindowManager::getInstance();

@@ -153,6 +153,27 @@ TEST_F(UsageProfileTest, TheProfileFileIsWrittenAndReadBackAppendingToTheCounts)
     EXPECT_FALSE(settingsFileExists("Usage Profile")) << "off: nothing written";
 }
 
+TEST_F(UsageProfileTest, AsManyCountsAsAReadTakesAreSavedAndOneMoreFailsTheSaveAndKeepsTheFile)
+{
+    modeltest::ModelApp& model = make();
+    model.setUsageProfiling(true);
+    model.profileAction("GCommandFire-File", "Open", 1);
+    for (int32 i = 1; i < UsageProfiler::kMaxProfiles; ++i)
+        model.profileAction("GCommandFire-Tools", ("Command " + std::to_string(i)).c_str(), 1);
+    ASSERT_EQ(UsageProfiler::kMaxProfiles, model.getUsageProfiles().getCount());
+    ASSERT_EQ(FSettingsResult::kDone, model.saveUsageProfile());
+    FAttributes stored;
+    ASSERT_TRUE(loadAttributesFromFile("Usage Profile", "UsageProfile", &stored));
+    EXPECT_EQ(int64(UsageProfiler::kMaxProfiles), stored.getInt64Value("Total Actions"));
+    EXPECT_EQ(UsageProfiler::kMaxProfiles, stored.getListCount("Profiles")) << "a read takes them all";
+
+    model.profileAction("GCommandFire-Tools", "One more", 1);
+    EXPECT_EQ(FSettingsResult::kFailed, model.saveUsageProfile());
+    FAttributes kept;
+    ASSERT_TRUE(loadAttributesFromFile("Usage Profile", "UsageProfile", &kept));
+    EXPECT_EQ(UsageProfiler::kMaxProfiles, kept.getListCount("Profiles")) << "the file before stays";
+}
+
 TEST_F(UsageProfileTest, CountingSavingAndReadingStepThroughNoListByIndex)
 {
     modeltest::ModelApp& model = make();

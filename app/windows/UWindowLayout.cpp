@@ -471,6 +471,10 @@ void UWindowLayout::scaleWindow(UWindow* window, UWindowState* state, double sx,
 
 bool UWindowLayout::storeAttributes(FAttributes& target)
 {
+    // What a restore would leave out is not stored: more states than it takes, or a stacking entry that
+    // names no state or one named before.
+    if (states.getCount() > kMaxStates || wlbinary::checkStacking(zOrder, states.getCount()))
+        return false;
     target.setCString("Name", name.text(), true);
     for (int32 i = 0; i < states.getCount(); ++i)
         target.addToObjectList("Window States", getState(i), false);

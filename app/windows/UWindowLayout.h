@@ -101,7 +101,8 @@ public:
     static UWindowLayout* getRestoring();
 
     bool isEqual(const CmObject* other) const override { return other == this; }
-    // "Name", "Window States", "Z-Order", "ScreenWidth", "ScreenHeight", "Locked", "ID".
+    // "Name", "Window States", "Z-Order", "ScreenWidth", "ScreenHeight", "Locked", "ID"; false, storing
+    // nothing, with more than kMaxStates states or a stacking entry that names no state or one named before.
     bool storeAttributes(FAttributes& target) override;
     // Appends the states read; stacking entries that name no state are left out.
     bool restoreAttributes(FAttributes& source) override;

@@ -671,6 +671,8 @@ int32 UWindowManager::handleMessage(FMessage& message)
 
 bool UWindowManager::storeAttributes(FAttributes& attributes)
 {
+    if (globalLayouts.getCount() > kMaxLayouts)
+        return false; // a restore takes no more
     for (int32 i = 0; i < globalLayouts.getCount(); ++i)
         attributes.addToObjectList("Layouts", globalLayouts.at(i), false);
     attributes.setInt("UseLayoutIDs", hasFlag(kUseLayoutIds) ? 1 : 0);

@@ -138,7 +138,8 @@ public:
     // The container's layouts (taken over) become the workspaces; without any, copies of the global layouts
     // when AutoInstantiate is set, else one workspace "Main". The first becomes active.
     void setWorkspaces(CmContainer* layouts);
-    // The document form: "Workspaces" ("Active Workspace Index", "Layouts") and "Project Layouts".
+    // The document form: "Workspaces" ("Active Workspace Index", "Layouts") and "Project Layouts"; false,
+    // storing nothing, when either list holds more than kMaxLayouts layouts.
     bool storeWorkspaces(FAttributes& attributes);
     bool restoreWorkspaces(FAttributes& attributes);
 
@@ -172,7 +173,8 @@ public:
 
     // "Interpret" of the category "Window Layout" and "MenuSelect" of the manager's items.
     int32 handleMessage(FMessage& message) override;
-    // "Layouts", "UseLayoutIDs", "UseProjectLayouts", "AutoInstantiate".
+    // "Layouts", "UseLayoutIDs", "UseProjectLayouts", "AutoInstantiate"; false, storing nothing, with more
+    // than kMaxLayouts layouts.
     bool storeAttributes(FAttributes& attributes) override;
     // Layouts of another class, and those past the limit, are left out.
     bool restoreAttributes(FAttributes& attributes) override;

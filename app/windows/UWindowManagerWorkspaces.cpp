@@ -248,6 +248,8 @@ void UWindowManager::readLayoutList(FAttributes& attributes, const char* key, Cm
 
 bool UWindowManager::storeWorkspaces(FAttributes& attributes)
 {
+    if (workspaces.getCount() > kMaxLayouts || getLayoutList().getCount() > kMaxLayouts)
+        return false; // a restore takes no more
     auto stored = new FAttributes();
     stored->setInt("Active Workspace Index", getActiveWorkspaceIndex());
     for (int32 i = 0; i < workspaces.getCount(); ++i)

@@ -16,7 +16,9 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlParser.h"
 #include "platform/UAlert.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/controls/values/UValue.h"
+#include "ui/controls/values/UValueLinker.h"
 #include "ui/platform/input/UController.h"
 #include "ui/skin/builder/UINamedValueRegistry.h"
 #include "ui/skin/builder/UIWizard.h"
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -249,6 +252,29 @@ bool linkedListByIndex(int32 n, double& took)
     });
 }
 
+// Values linked to one linker: the first half taken out (last first), the other half leaving while the
+// linker watches them.
+bool valueLinker(int32 n, double& took)
+{
+    std::vector<UIntValue*> values;
+    for (int32 i = 0; i < n; ++i)
+        values.push_back(new UIntValue(0, 100));
+    const int32 half = n / 2;
+    bool ok = timed(took, [&] {
+        UValueLinker linker;
+        for (UIntValue* value : values)
+            linker.addLinkedValue(value);
+        for (int32 i = half - 1; i >= 0; --i)
+            linker.removeLinkedValue(values[size_t(i)]);
+        for (int32 i = half; i < n; ++i)
+            values[size_t(i)]->release();
+        return linker.countLinkedValues() == 0;
+    });
+    for (int32 i = 0; i < half; ++i)
+        values[size_t(i)]->release();
+    return ok;
+}
+
 // Six nested variables, each set to twelve copies of the one outside it, around a label titled with the
 // last, in a loop of 2500 passes.
 std::string longVariableSkin()
@@ -321,6 +347,7 @@ int main(int argc, char** argv)
         {"translation keys sharing 40 bytes", 2000, translationKeys},
         {"usage profile counts, 5000 commands fired", 3000, usageProfile},
         {"a linked list read by index, both ways", 20000, linkedListByIndex},
+        {"a value linker's values linked and let go", 20000, valueLinker},
     };
     const int32 factor = 8;
     std::printf("Time at 8 n against time at n (best of 3); near 8 is linear, near 64 quadratic\n");

@@ -5,6 +5,7 @@
 #include "core/CmListed.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmDLinkedList.h"
+#include "core/containers/CmIndexedList.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/containers/CmOrderedArray.h"
 #include "core/containers/CmNodeSteps.h"
@@ -67,6 +68,19 @@ struct WalkedListed : WalkedList
     CmListed<ListedMember> list;
 };
 
+struct WalkedIndexed : WalkedList
+{
+    WalkedIndexed() { list.setOwnership(CmContainer::kReferOnly); }
+    void add(ListedMember* member) override { list.append(member); }
+    void remove(ListedMember* member) override { list.removeFirstOf(member); }
+    void clear() override { list.removeAll(); }
+    void walk(const std::function<void(ListedMember*)>& call) override
+    {
+        cmForEachStillListed<ListedMember>(list.list(), call);
+    }
+    CmIndexedList list;
+};
+
 struct ListKind
 {
     const char* name;
@@ -78,6 +92,7 @@ const ListKind kListKinds[] = {
     {"CmDLinkedList", [] { return std::unique_ptr<WalkedList>(new WalkedContainer<CmDLinkedList>()); }},
     {"CmArray", [] { return std::unique_ptr<WalkedList>(new WalkedContainer<CmArray>()); }},
     {"CmListed", [] { return std::unique_ptr<WalkedList>(new WalkedListed()); }},
+    {"CmIndexedList", [] { return std::unique_ptr<WalkedList>(new WalkedIndexed()); }},
 };
 
 // n members in a list of the kind, each leaving it when it ends.

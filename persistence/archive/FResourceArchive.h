@@ -27,7 +27,7 @@ public:
     enum Options : int32 { kRecurse = 1, kPack = 2, kSkipEmptyFolders = 4 };
     // Flags of createArchive.
     enum CreateFlags : int32 { kCreatePacked = 2 };
-    // Folders nested deeper than this in a directory make it unreadable.
+    // Folders nested deeper than this in a directory make it unreadable: the writer refuses such a tree.
     enum : int32 { kMaxDepth = 128 };
 
     FResourceArchive();
@@ -82,8 +82,9 @@ public:
 private:
     int32 readEntries(FFileArchiveNode* parent, uint32 count, int32 version, int32 depth, bool* good);
     bool finishWith(FFileArchiveNode* tree);
-    // Writes the entries below the node; their count, -1 when one could not be written.
-    [[nodiscard]] int32 writeEntries(FFileArchiveNode* node, FStream& stream, int32 version);
+    // Writes the entries below the node (its folders at `depth`); their count, -1 when one could not be
+    // written or a folder stands deeper than the reader takes.
+    [[nodiscard]] int32 writeEntries(FFileArchiveNode* node, FStream& stream, int32 version, int32 depth);
     bool addFolder(FFileArchiveNode* parent, FPath* folder, int16 options, UProgressNotifier* progress, bool* abort,
                    FPath* output);
     bool copyEntries(FResourceArchive* target, FFileArchiveNode* node, UProgressNotifier* progress);

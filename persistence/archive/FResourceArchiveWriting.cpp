@@ -132,17 +132,19 @@ bool FResourceArchive::storeEntry(FStream* source, FResourceEntry* entry, UProgr
 
 // ---- directory ----
 
-int32 FResourceArchive::writeEntries(FFileArchiveNode* node, FStream& stream, int32 version)
+int32 FResourceArchive::writeEntries(FFileArchiveNode* node, FStream& stream, int32 version, int32 depth)
 {
     int32 written = 0;
     for (FFileArchiveNode* child = node->getFirstChild(); child; child = child->nextSibling()) {
         if (child->isDeleted())
             continue;
+        if (child->isFolder() && depth >= kMaxDepth)
+            return -1; // the reader would refuse the directory
         if (!static_cast<FResourceEntry*>(child)->write(stream, version))
             return -1;
         ++written;
         if (child->isFolder()) {
-            const int32 inner = writeEntries(child, stream, version);
+            const int32 inner = writeEntries(child, stream, version, depth + 1);
             FResourceEntry end(FResourceEntry::kFolder);
             end.name = "..";
             if (inner < 0 || !end.write(stream, version))
@@ -164,7 +166,7 @@ bool FResourceArchive::finishWith(FFileArchiveNode* tree)
     directory->byteOrder = 0;
     directory->setSize(4096);
     directory->rewind();
-    const int32 count = tree ? writeEntries(tree, *directory, version) : 0;
+    const int32 count = tree ? writeEntries(tree, *directory, version, 0) : 0;
     if (count < 0)
         return false;
     uint32 directorySize = uint32(directory->tell());

@@ -93,8 +93,7 @@ struct FBinaryArchive::ClassReference
 };
 
 FBinaryArchive::FBinaryArchive(FStream* stream, bool writing)
-    : FArchive(stream, writing), startPosition(0), objectTable(nullptr), classTable(nullptr), writtenMap(nullptr),
-      nesting(0)
+    : FArchive(stream, writing), startPosition(0), objectTable(nullptr), classTable(nullptr), writtenMap(nullptr)
 {
     tag = 0;
     if (writing) {
@@ -169,6 +168,11 @@ bool FBinaryArchive::writeObjectData(CmObject* object, bool allowReference)
         return stream->writeInt32(fbad::kBinaryNullMarker);
     if (allowReference && writtenMap->count(object) != 0)
         return stream->writeInt32(writtenOffset(object));
+    NestedObject level(*this);
+    if (!level.isEntered()) {
+        setStatus(kArchiveUnreadable); // the reader would refuse it
+        return false;
+    }
     if (!writeClassReference(object->getClassRecord())) {
         setStatus(kArchiveReadFailed);
         return false;
@@ -388,8 +392,9 @@ CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowRe
     }
     int64 dataStart = stream->tell();
     int64 dataEnd = dataStart + ref.size;
-    if (nesting >= kMaxNesting) {
-        instance->decRef();
+    NestedObject level(*this);
+    if (!level.isEntered()) {
+        instance->decRef(); // deeper than any writer writes
         setStatus(kArchiveReadFailed);
         stream->seek(dataEnd, 0);
         return nullptr;
@@ -405,14 +410,12 @@ CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowRe
     }
     int32 savedTag = tag;
     tag = ref.version;
-    ++nesting;
     bool loaded = false;
     try {
         loaded = instance->load(*this);
     } catch (const std::bad_alloc&) {
         setStatus(kArchiveReadFailed); // an object the process cannot hold fails as a damaged one does
     }
-    --nesting;
     if (allowReference) {
         int32 i = indexOfObject(entryOffset);
         if (i >= 0)

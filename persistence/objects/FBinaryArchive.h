@@ -22,13 +22,12 @@ struct FBinaryWrittenSame;
 class FBinaryArchive : public FArchive
 {
 public:
-    // Nested object loads deeper than this are refused as corrupt (status -98).
-    enum : int32 { kMaxNesting = 256 };
-
     FBinaryArchive(FStream* stream, bool writing);
     // Releases each recreated object as often as addObjectReference asked.
     ~FBinaryArchive() override;
 
+    // False, with the status set, when the object's save fails or the object stands deeper than kMaxNesting
+    // (kArchiveUnreadable), and once the status tells a failure.
     bool writeObjectData(CmObject* object, bool allowReference) override;
     CmObject* readObjectData(const char* expectedClass, bool allowReference) override;
     // Objects carry their sizes: one is passed over whole, whatever its class.
@@ -77,5 +76,4 @@ private:
     CmTSortedArray<FBinaryClassEntry, FBinaryClassOrder>* classTable;
     // What was written (objects and class records) by where it was written; grows with its count.
     std::unordered_map<const void*, int32, std::hash<const void*>, FBinaryWrittenSame>* writtenMap;
-    int32 nesting;
 };

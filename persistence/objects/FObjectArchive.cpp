@@ -51,7 +51,7 @@ struct FObjectArchive::ClassReference
 };
 
 FObjectArchive::FObjectArchive(FStream* stream, bool writing)
-    : FArchive(stream, writing), nextIndex(1), readTable(nullptr), writeTable(nullptr), nesting(0)
+    : FArchive(stream, writing), nextIndex(1), readTable(nullptr), writeTable(nullptr)
 {
     tag = 0;
     if (writing) {
@@ -122,6 +122,8 @@ bool FObjectArchive::writeObjectData(CmObject* object, bool allowReference)
 {
     if (!writing || !stream)
         return true;
+    if (getStatus() != kArchiveOk)
+        return false; // what follows a failure is not read
     if (!object) {
         stream->writeInt32(0);
         return true;
@@ -132,6 +134,11 @@ bool FObjectArchive::writeObjectData(CmObject* object, bool allowReference)
             stream->writeInt32(index);
             return true;
         }
+    }
+    NestedObject level(*this);
+    if (!level.isEntered()) {
+        setStatus(kArchiveUnreadable); // the reader would refuse it
+        return false;
     }
     writeClassHeader(object->getClassRecord());
     if (allowReference)
@@ -254,23 +261,21 @@ CmObject* FObjectArchive::readObjectData(const char* expectedClass, bool allowRe
         return nullptr;
     }
     bool loaded = false;
-    if (nesting < kMaxNesting) {
+    if (NestedObject level(*this); level.isEntered()) {
         int32 savedTag = tag;
         tag = ref.version;
         if (entryIndex >= 0)
             readTable->at(entryIndex)->loading = true;
-        ++nesting;
         try {
             loaded = instance->load(*this);
         } catch (const std::bad_alloc&) {
             setStatus(kArchiveReadFailed); // an object the process cannot hold fails as a damaged one does
         }
-        --nesting;
         if (entryIndex >= 0)
             readTable->at(entryIndex)->loading = false;
         tag = savedTag;
     } else {
-        setStatus(kArchiveReadFailed);
+        setStatus(kArchiveReadFailed); // deeper than any writer writes
     }
     if (!loaded) {
         if (entryIndex >= 0) {

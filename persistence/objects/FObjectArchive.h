@@ -17,14 +17,12 @@ struct FObjectArchiveEntryOrder;
 class FObjectArchive : public FArchive
 {
 public:
-    // Nested object loads deeper than this are refused as corrupt (status -98).
-    enum : int32 { kMaxNesting = 256 };
-
     FObjectArchive(FStream* stream, bool writing);
     // Drops the table; the objects read stay with their receivers.
     ~FObjectArchive() override;
 
-    // Always true: a failing save shows in the stream and the status.
+    // False, with the status set, when the object's save fails or the object stands deeper than kMaxNesting
+    // (kArchiveUnreadable), and once the status tells a failure.
     bool writeObjectData(CmObject* object, bool allowReference) override;
     // A new object (one reference for the caller), a back reference (one more reference), or null.
     CmObject* readObjectData(const char* expectedClass, bool allowReference) override;
@@ -48,5 +46,4 @@ private:
     int32 nextIndex;
     CmTArray<FObjectArchiveEntry, FObjectArchiveEntryOrder>* readTable;
     CmBTreeDictionary* writeTable;
-    int32 nesting;
 };

@@ -11,6 +11,8 @@ class FStream;
 
 enum FArchiveStatus : int32 {
     kArchiveOk = 0,
+    kArchiveUnreadable = -101,    // a writer refused what its reader refuses: an object nested deeper than
+                                  // kMaxNesting, a text longer than the readers take, a value outside its field
     kArchiveClassMismatch = -100, // a class name was missing or an object was not of the expected class
     kArchiveStreamFailed = -99,   // the stream failed (or a typed transfer on it came short)
     kArchiveReadFailed = -98,     // a read or a reference failed
@@ -20,6 +22,10 @@ enum FArchiveStatus : int32 {
 class FArchive
 {
 public:
+    // Objects inside each other that an archive loads: a reader refuses a deeper one as damaged, and a writer
+    // refuses to write one (kArchiveUnreadable), so that nothing is written that would not read back.
+    enum : int32 { kMaxNesting = 256 };
+
     FArchive(FStream* stream, bool writing);
     virtual ~FArchive();
 
@@ -54,10 +60,35 @@ public:
     bool isWriting() const { return writing; }
 
 protected:
+    // The scope of one object's load or save inside the objects around it; not entered (and nothing counted)
+    // when the object would stand deeper than kMaxNesting.
+    class NestedObject
+    {
+    public:
+        explicit NestedObject(FArchive& archive) : archive(archive), entered(archive.nesting < kMaxNesting)
+        {
+            if (entered)
+                ++archive.nesting;
+        }
+        ~NestedObject()
+        {
+            if (entered)
+                --archive.nesting;
+        }
+        NestedObject(const NestedObject&) = delete;
+        NestedObject& operator=(const NestedObject&) = delete;
+        bool isEntered() const { return entered; }
+
+    private:
+        FArchive& archive;
+        const bool entered;
+    };
+
     FStream* stream;
     bool writing;
     int32 status;
     int32 tag;
+    int32 nesting = 0; // objects being loaded or saved inside each other
     // Set by readNewObjectData for the one read it makes; the reader takes it with takeNewOnly.
     bool newOnly = false;
     bool takeNewOnly()

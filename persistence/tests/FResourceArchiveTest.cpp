@@ -497,6 +497,33 @@ TEST_F(ResourceArchiveTest, RewritingDropsDeletedEntriesAndTakesReplacements)
     EXPECT_EQ(contentOf(*archive, "\\kept.txt"), "keep");
 }
 
+TEST_F(ResourceArchiveTest, FoldersNestedAsDeepAsTheReaderTakesAreWrittenAndOneDeeperFailsTheWrite)
+{
+    writeFile("src\\keep.txt", "keep");
+    writeFile("deep.txt", "deep");
+    for (int32 folders : {int32(FResourceArchive::kMaxDepth), FResourceArchive::kMaxDepth + 1}) {
+        const bool fits = folders <= FResourceArchive::kMaxDepth;
+        auto archive = archiveAt("deep.rrf");
+        ASSERT_TRUE(archive->writeDirectory(path("src", FPath::kFolder), 0, nullptr, nullptr));
+        const std::string before = readFile("deep.rrf");
+        std::string inner;
+        for (int32 i = 0; i < folders; ++i)
+            inner += "\\d";
+        FPath entry((inner + "\\x.txt").c_str(), FPath::kFile);
+        ASSERT_TRUE(archive->setReplacementFile(&entry, path("deep.txt"))) << folders;
+        EXPECT_EQ(archive->saveArchive(0, nullptr, nullptr), fits) << folders;
+        EXPECT_FALSE(fileExists("~deep.rrf")) << folders;
+        if (!fits) {
+            EXPECT_TRUE(readFile("deep.rrf") == before) << "the old archive is untouched";
+            continue;
+        }
+        auto reopened = archiveAt("deep.rrf");
+        ASSERT_TRUE(reopened->openArchive());
+        EXPECT_EQ(contentOf(*reopened, (inner + "\\x.txt").c_str()), "deep");
+        EXPECT_EQ(contentOf(*reopened, "\\keep.txt"), "keep");
+    }
+}
+
 TEST_F(ResourceArchiveTest, RewriteThatCannotReadAnEntryLeavesTheArchiveAlone)
 {
     writeFile("src\\a.txt", "alpha");

@@ -4,6 +4,7 @@
 #include "core/CmBuffer.h"
 #include "persistence/streams/FStreamInterface.h"
 #include "persistence/xml/FXmlAttributeList.h"
+#include "persistence/xml/FXmlComponentParser.h"
 #include "persistence/xml/FXmlEntities.h"
 #include "persistence/xml/FXmlParser.h"
 #include "persistence/xml/FXmlWriter.h"
@@ -11,12 +12,30 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using xmltest::contentsOf;
 using xmltest::RecordingParser;
 using xmltest::streamOf;
 
 namespace {
+
+// A component's handler that counts elements and the attributes of the last start tag.
+class CountingHandler : public FXmlHandlerInterface
+{
+public:
+    bool CM_COMCALL startElement(FXmlParserInterface*, const char*, int32 count, const char**, const char**, bool,
+                                 void*) override
+    {
+        ++elements;
+        attributes = count;
+        return true;
+    }
+    bool CM_COMCALL endElement(FXmlParserInterface*, const char*, void*) override { return true; }
+    void CM_COMCALL characters(FXmlParserInterface*, const char*, int32, void*) override {}
+    int32 elements = 0;
+    int32 attributes = -1;
+};
 
 std::string escaped(const std::string& text)
 {
@@ -203,4 +222,52 @@ TEST(FXmlWriter, InterfaceForComponents)
     EXPECT_EQ(contentsOf(stream), "<x n=\"1\" v=\"&lt;\">\r\n\tt\r\n</x>\r\n");
     EXPECT_EQ(writer->setStream(nullptr), kResultOk);
     EXPECT_EQ(writer->release(), 0u);
+}
+
+TEST(FXmlWriter, ElementsNestAsDeepAsTheParserOpensThemAndNoDeeper)
+{
+    auto stream = cmNew<FMemoryStream>();
+    auto writer = cmNew<FXmlWriter>(stream, 2);
+    for (int32 i = 0; i < FXmlParser::kMaxNesting; ++i)
+        ASSERT_TRUE(writer->startElement("e", nullptr, false)) << i;
+    const int64 size = stream->getSize();
+    EXPECT_FALSE(writer->startElement("e", nullptr, false)) << "one deeper than the parser opens";
+    EXPECT_EQ(stream->getSize(), size) << "nothing of the refused tag";
+    EXPECT_EQ(writer->getDepth(), int32(FXmlParser::kMaxNesting));
+    EXPECT_TRUE(writer->startElement("leaf", nullptr, true)) << "an empty element opens nothing";
+    for (int32 i = 0; i < FXmlParser::kMaxNesting; ++i)
+        ASSERT_EQ(writer->endElement("e"), kResultOk);
+    stream->rewind();
+    RecordingParser parser(stream);
+    EXPECT_TRUE(parser.parse(nullptr)) << parser.getErrorText();
+}
+
+TEST(FXmlWriter, AComponentsStartTagHoldsAsManyAttributesAsItsParserReads)
+{
+    for (int32 count : {int32(FXmlComponentParser::kMaxAttributes), FXmlComponentParser::kMaxAttributes + 1}) {
+        const bool fits = count <= FXmlComponentParser::kMaxAttributes;
+        std::vector<std::string> texts;
+        for (int32 i = 0; i < count; ++i)
+            texts.push_back("a" + std::to_string(i));
+        std::vector<const char*> names;
+        for (const std::string& text : texts)
+            names.push_back(text.c_str());
+        auto stream = cmNew<FMemoryStream>();
+        auto* writer = static_cast<FXmlWriterInterface*>(FXmlWriter::createHostInstance());
+        ASSERT_EQ(writer->setStream(stream->getStreamInterface()), kResultOk);
+        EXPECT_EQ(writer->startElement("x", count, names.data(), names.data(), true), fits ? kResultOk : kResultFalse);
+        writer->release();
+        if (!fits) {
+            EXPECT_EQ(stream->getSize(), 0) << "nothing of the refused tag";
+            continue;
+        }
+        stream->rewind();
+        CountingHandler handler;
+        auto* parser = static_cast<FXmlParserInterface*>(FXmlComponentParser::createHostInstance());
+        ASSERT_EQ(parser->initialize(stream->getStreamInterface(), &handler), kResultOk);
+        EXPECT_EQ(parser->parse(nullptr), kResultOk);
+        parser->release();
+        EXPECT_EQ(handler.elements, 1);
+        EXPECT_EQ(handler.attributes, count);
+    }
 }

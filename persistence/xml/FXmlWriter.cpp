@@ -6,6 +6,7 @@
 #include "persistence/streams/FStream.h"
 #include "persistence/streams/FStreamInterface.h"
 #include "persistence/xml/FXmlAttribute.h"
+#include "persistence/xml/FXmlComponentParser.h"
 #include "persistence/xml/FXmlEntities.h"
 #include "persistence/xml/FXmlParser.h"
 
@@ -109,6 +110,8 @@ bool FXmlWriter::startElement(const char* name, CmContainer* attributes, bool is
 {
     if (!isXmlName(name, FXmlParser::kMaxElementNameLength))
         return false;
+    if (!isEmpty && openElements.getCount() >= FXmlParser::kMaxNesting)
+        return false; // the parser opens no more elements inside each other
     xmlwriter_detail::LineText line;
     bool ok = line.add("<") && line.add(name);
     int32 n = attributes ? attributes->getCount() : 0;
@@ -178,6 +181,8 @@ tresult CM_COMCALL FXmlWriter::setStream(FStreamInterface* newStream)
 tresult CM_COMCALL FXmlWriter::startElement(const char* name, int32 count, const char** names, const char** values,
                                             bool isEmpty)
 {
+    if (count > FXmlComponentParser::kMaxAttributes)
+        return kResultFalse; // more than the parser offered to components reads back
     CmArray attributes(count > 0 ? count : 0, 10);
     attributes.setOwnership(CmContainer::kOwnsElements);
     for (int32 i = 0; i < count; ++i)

@@ -3,8 +3,10 @@
 // elements, so an end tag can only close the innermost one. What is handed in is written so that it
 // cannot change the document's structure and reads back as it was given (FXmlParser): texts are escaped,
 // comments holding "--" refused, and a start tag is refused whole, nothing written, when a name is not an
-// XML name or is longer than the parser reads, a value is longer than the parser reads, or a value that
-// is not escaped holds a double quote.
+// XML name or is longer than the parser reads, a value is longer than the parser reads, a value that is
+// not escaped holds a double quote, or the element would stand deeper than the parser opens elements
+// (FXmlParser::kMaxNesting); a component's start tag also when it has more attributes than the parser
+// offered to components reads (FXmlComponentParser::kMaxAttributes).
 #pragma once
 
 #include "core/CmObject.h"

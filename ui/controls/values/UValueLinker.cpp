@@ -2,15 +2,19 @@
 
 #include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
+#include "core/containers/CmIterator.h"
 #include "ui/controls/values/UValue.h"
+
+#include <memory>
 
 UValueLinker::UValueLinker() : master(nullptr) { linked.setOwnership(CmContainer::kReferOnly); }
 
 UValueLinker::UValueLinker(const UValueLinker& other) : CmObject(other), master(other.master)
 {
     linked.setOwnership(CmContainer::kReferOnly);
-    for (int32 i = 0; i < other.linked.getCount(); ++i)
-        addLinkedValue(static_cast<UValue*>(other.linked.at(i)));
+    const std::unique_ptr<CmIterator> it(other.linked.list().newIterator());
+    while (!it->done())
+        addLinkedValue(static_cast<UValue*>(it->next()));
     if (master)
         master->addDependent(this);
 }
@@ -19,8 +23,10 @@ UValueLinker::~UValueLinker()
 {
     if (master)
         master->removeDependent(this);
-    while (linked.getCount() > 0)
-        removeLinkedValue(static_cast<UValue*>(linked.at(0)));
+    while (CmObject* value = linked.list().at(0)) {
+        linked.removeEveryOf(value);
+        value->removeDependent(this);
+    }
 }
 
 void UValueLinker::setMaster(UValue* value)
@@ -39,14 +45,13 @@ void UValueLinker::addLinkedValue(UValue* value)
     if (!value)
         return;
     const bool watched = linked.containsIdentical(value);
-    linked.append(value);
-    if (!watched)
+    if (linked.append(value) && !watched)
         value->addDependent(this); // its end takes it out of the list
 }
 
 void UValueLinker::removeLinkedValue(UValue* value)
 {
-    if (!value || !linked.removeObject(value))
+    if (!value || !linked.removeFirstOf(value))
         return;
     if (!linked.containsIdentical(value))
         value->removeDependent(this);
@@ -61,14 +66,12 @@ void UValueLinker::propagate()
     if (!source)
         return;
     const float position = source->getNormalized();
-    cmForEachStillListed<UValue>(linked, [position](UValue* value) { value->setNormalizedEx(position, true); });
+    cmForEachStillListed<UValue>(linked.list(), [position](UValue* value) { value->setNormalizedEx(position, true); });
 }
 
 void UValueLinker::update(CmObject* subject, int32 changeCode)
 {
-    if (changeCode == 2 && subject != master && linked.containsIdentical(subject)) {
-        while (linked.removeObject(subject)) {
-        }
+    if (changeCode == 2 && subject != master && linked.removeEveryOf(subject) > 0) {
         subject->removeDependent(this);
         return;
     }

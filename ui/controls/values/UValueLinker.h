@@ -1,11 +1,12 @@
 // Makes linked values follow a master value: each change of the master gives every linked value the
 // master's relative position, as a user edit (each tells its own target). The linker watches the master
 // without a reference and refers to the linked values without owning them; it watches them too, so that a
-// linked value that ends leaves the list.
+// linked value that ends leaves the list. The list keeps an index beside it: adding a value and a value
+// leaving cost the same whatever the number of linked values.
 #pragma once
 
 #include "core/CmObject.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmIndexedList.h"
 
 class UValue;
 
@@ -31,6 +32,6 @@ public:
 private:
     void propagate();
 
-    CmLinkedList linked;
+    CmIndexedList linked;
     UValue* master;
 };

@@ -58,7 +58,9 @@ UIWizardHost::~UIWizardHost()
 {
     wizard->release();
     wizard = nullptr;
-    while (UWindow* window = static_cast<UWindow*>(windows.removeFirst())) {
+    while (CmObject* first = windows.list().at(0)) {
+        windows.removeFirstOf(first);
+        UWindow* window = static_cast<UWindow*>(first);
         window->removeDependent(this);
         window->close();
     }
@@ -84,10 +86,8 @@ tresult CM_COMCALL UIWizardHost::queryInterface(const FUIDBytes iidBytes, void**
 
 void UIWizardHost::update(CmObject* subject, int32 code)
 {
-    if (code == 2 && subject && windows.containsIdentical(subject)) {
+    if (code == 2 && subject && windows.removeEveryOf(subject) > 0)
         subject->removeDependent(this);
-        windows.removeObject(subject);
-    }
 }
 
 tresult UIWizardHost::loadSkin(FInterface* path)

@@ -7,7 +7,7 @@
 #include "core/CmObject.h"
 #include "core/FInterface.h"
 #include "core/FUID.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmIndexedList.h"
 #include "ui/skin/builder/UIWizardInterface.h"
 
 struct HINSTANCE__;
@@ -90,5 +90,5 @@ private:
 
     Part part;
     UIWizard* wizard;
-    CmLinkedList windows; // refers to the windows it opened, each observed
+    CmIndexedList windows; // refers to the windows it opened, each observed; found without a walk
 };

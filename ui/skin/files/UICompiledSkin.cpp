@@ -64,20 +64,6 @@ bool uiExists(const FPath& path)
     return FNFileSystem::instance()->exists(copy.get());
 }
 
-// A section's children as a count and nodes; 0 when it has none.
-bool uiWriteSectionList(CompiledSkinStream& context, uint32 sectionTag, UIElement* section)
-{
-    FStream* stream = context.stream;
-    if (!section || section->countChildren() == 0)
-        return stream->writeInt32(0);
-    if (!stream->writeUInt32(sectionTag) || !stream->writeInt32(section->countChildren()))
-        return false;
-    for (int32 i = 0; i < section->countChildren(); ++i)
-        if (!writeCompiledNode(context, section->getChild(i)))
-            return false;
-    return true;
-}
-
 // The pixel bytes the bitmaps of the file being read may still take: all of a file's bitmaps together stay
 // within what one bitmap may take.
 thread_local int64* uiCompiledPixelsLeft = nullptr;
@@ -115,6 +101,23 @@ bool uiCompiledTreeHolds(int32 sectionType, const UIElement* parent)
             !UIDescriptionReader::admits(child) || !uiCompiledTreeHolds(sectionType, child))
             return false;
     }
+    return true;
+}
+
+// A section's children as a count and nodes; 0 when it has none. Refused (false) when the reader would
+// refuse the section: more children than it reads, or a tree the skin reader does not build.
+bool uiWriteSectionList(CompiledSkinStream& context, uint32 sectionTag, UIElement* section)
+{
+    FStream* stream = context.stream;
+    if (!section || section->countChildren() == 0)
+        return stream->writeInt32(0);
+    if (section->countChildren() > kMaxChildren || !uiCompiledTreeHolds(section->getType(), section))
+        return false;
+    if (!stream->writeUInt32(sectionTag) || !stream->writeInt32(section->countChildren()))
+        return false;
+    for (int32 i = 0; i < section->countChildren(); ++i)
+        if (!writeCompiledNode(context, section->getChild(i)))
+            return false;
     return true;
 }
 
@@ -181,6 +184,15 @@ bool writeBitmapRecord(FStream* stream, UDIBitmap* bitmap, float quality)
     const int32 width = bitmap->getWidth();
     const int32 height = bitmap->getHeight();
     const int64 count = int64(height) * int64(bitmap->getRowBytes());
+    // What the reader refuses is not written: a side or pixel bytes beyond the limits, or more pixel bytes
+    // than the file's bitmaps may take together.
+    if (width > kMaxBitmapSide || height > kMaxBitmapSide || count > kMaxPixelBytes)
+        return false;
+    if (int64* left = uiCompiledPixelsLeft) {
+        if (count > *left)
+            return false;
+        *left -= count;
+    }
     if (!stream->writeInt32(width) || !stream->writeInt32(height) || !stream->writeInt32(bitmap->getDepth()))
         return false;
     const int64 sizeAt = stream->tell();
@@ -271,13 +283,18 @@ UDIBitmap* readBitmapRecord(FStream* stream, FCompressionEngine* engine)
 bool writeCompiledNode(CompiledSkinStream& context, UIElement* element)
 {
     FStream* stream = context.stream;
-    if (!element || !stream->writeUInt32(kNodeTag) || !stream->writeInt32(element->getType()) ||
-        !element->writeBinary(*stream) || !stream->writeInt32(element->countChildren()))
+    // Nodes deeper or with more children than the reader takes are not written.
+    if (!element || context.depth >= kMaxNodeDepth || element->countChildren() > kMaxChildren)
         return false;
-    for (int32 i = 0; i < element->countChildren(); ++i)
-        if (!writeCompiledNode(context, element->getChild(i)))
-            return false;
-    return true;
+    if (!stream->writeUInt32(kNodeTag) || !stream->writeInt32(element->getType()) || !element->writeBinary(*stream) ||
+        !stream->writeInt32(element->countChildren()))
+        return false;
+    ++context.depth;
+    bool written = true;
+    for (int32 i = 0; written && i < element->countChildren(); ++i)
+        written = writeCompiledNode(context, element->getChild(i));
+    --context.depth;
+    return written;
 }
 
 UIElement* readCompiledNode(CompiledSkinStream& context)
@@ -320,14 +337,17 @@ bool writeCompiledSkin(CompiledSkinStream& context, UIDescription* description)
         !uiCompiledSource(context).writeTo(*stream))
         return false;
     description->preloadResources();
+    UICompiledPixelScope pixels;
     UISkinElement* root = description->getRoot();
     UIElement* header = root->getHeader();
     bool ok = header->countChildren() > 0
-                  ? stream->writeUInt32(kHeaderTag) && writeCompiledNode(context, header)
+                  ? uiCompiledTreeHolds(UIHeaderElement::kType, header) && stream->writeUInt32(kHeaderTag) &&
+                        writeCompiledNode(context, header)
                   : stream->writeInt32(0);
     ok = ok && uiWriteSectionList(context, kResourcesTag, root->getResources());
     ok = ok && (description->hasSchemeEntries()
-                    ? stream->writeUInt32(kSchemeTag) && writeCompiledNode(context, root->getScheme())
+                    ? uiCompiledTreeHolds(UISchemeElement::kType, root->getScheme()) &&
+                          stream->writeUInt32(kSchemeTag) && writeCompiledNode(context, root->getScheme())
                     : stream->writeInt32(0));
     ok = ok && uiWriteSectionList(context, kTemplatesTag, root->getTemplates());
     // The scripts and definitions a skin text gives are kept too: a skin taken from the cache is the same.

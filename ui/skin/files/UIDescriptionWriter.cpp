@@ -17,6 +17,7 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "platform/files/FPath.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/model/UIDescriptionOptions.h"
 #include "ui/skin/model/UIElement.h"
@@ -201,6 +202,8 @@ bool UIDescription::saveAs(const FPath& target, WriteProgress* progress)
     if (!stream)
         return false;
     bool ok = writeXml(stream, progress);
+    // A file larger than the skin manager reads is not put in place.
+    ok = ok && stream->tell() <= int64(UIWizard::kMaxSkinFileSize);
     ok = files->closeStream(stream) && ok;
     if (ok) {
         FStream* check = files->openStream(sibling.get(), kStreamRead | kStreamShareRead, nullptr);

@@ -195,8 +195,9 @@ public:
     [[nodiscard]] bool writeXml(FStream* stream, WriteProgress* progress = nullptr);
     // One element with its attributes, text and children.
     [[nodiscard]] static bool writeElementXml(FXmlWriter& writer, UIElement* element, int32 depth = 0);
-    // Writes the text beside the file and replaces the file with it once it was written whole and reads
-    // back; false leaves the file as it was.
+    // Writes the text beside the file and replaces the file with it once it was written whole, reads back
+    // and is no larger than the skin manager reads (UIWizard::kMaxSkinFileSize); false leaves the file as it
+    // was.
     [[nodiscard]] bool saveAs(const FPath& path, WriteProgress* progress = nullptr);
 
     // The tag table: 93 rows, exact and case-sensitive tags.

@@ -330,7 +330,8 @@ void UIAnimationElement::writeAttributes(FXmlAttributeList& list) const
 bool UIAnimationElement::readBinary(FStream& stream)
 {
     int32 count = 0;
-    if (!UIElement::readBinary(stream) || !stream.readInt16(&mode) || !stream.readInt32(&count) || count > 1000)
+    if (!UIElement::readBinary(stream) || !stream.readInt16(&mode) || !stream.readInt32(&count) ||
+        count > kMaxKeptAttributes)
         return false;
     if (attributes)
         attributes->release();
@@ -350,6 +351,8 @@ bool UIAnimationElement::readBinary(FStream& stream)
 bool UIAnimationElement::writeBinary(FStream& stream) const
 {
     int32 count = attributes ? attributes->getCount() : 0;
+    if (count > kMaxKeptAttributes)
+        return false; // the reader refuses more
     if (!UIElement::writeBinary(stream) || !stream.writeInt16(mode) || !stream.writeInt32(count))
         return false;
     for (int32 i = 0; i < count; ++i)

@@ -159,6 +159,7 @@ class UIAnimationElement : public UIElement
 {
     UI_ELEMENT(UIAnimationElement, UIElement, 15)
 public:
+    enum : int32 { kMaxKeptAttributes = 1000 }; // in the stored record
     UIAnimationElement() : mode(0), attributes(nullptr) {}
     ~UIAnimationElement();
     // Base record, mode (16 bits), the count of kept attributes and their names and values.

@@ -836,6 +836,8 @@ bool UIControlElement::readBinary(FStream& stream)
 bool UIControlElement::writeBinary(FStream& stream) const
 {
     const int32 count = attributes ? attributes->getCount() : 0;
+    if (count > kMaxKeptAttributes)
+        return false; // the reader refuses more
     if (!UIViewElement::writeBinary(stream) || !stream.writeInt32(count))
         return false;
     for (int32 i = 0; i < count; ++i)

@@ -65,6 +65,10 @@ bool UColumn::save(FArchive& archive)
     FStream* stream = archive.getStream();
     if (!stream)
         return false;
+    if (!isWidth(width) || !isWidth(minWidth)) {
+        archive.setStatus(kArchiveUnreadable); // the reader refuses such a width
+        return false;
+    }
     stream->writeInt32(width);
     stream->writeInt32(minWidth);
     name.save(archive);

@@ -38,7 +38,7 @@ public:
     // or beyond their 32 bits.
     bool restoreAttributes(FAttributes& attributes) override;
     // Width, minimum, name, number, flags (the older form: a 16-bit movable flag). A width or minimum
-    // outside 0..kMaxWidth fails the load.
+    // outside 0..kMaxWidth fails the load, and the save (status kArchiveUnreadable).
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
 

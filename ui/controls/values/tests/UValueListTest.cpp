@@ -1,4 +1,5 @@
 #include "core/CmRef.h"
+#include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
@@ -338,6 +339,107 @@ TEST(UValueLinkerTest, LinkedValuesTakeTheMastersPositionUntilItGoes)
     next->setValue(1);
     linker.setMaster(next);
     EXPECT_EQ(25, a->getValue());
+}
+
+TEST(UValueLinkerTest, AValueLinkedTwiceStandsInBothPlacesAndIsWatchedUntilItsLastPlaceGoes)
+{
+    const auto watchers = [](CmObject* value) { return FDependencies::instance()->countDependents(value); };
+    CmRef<RecordingTarget> target = CmRef<RecordingTarget>::adopt(new RecordingTarget());
+    CmRef<UIntValue> a = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+    CmRef<UIntValue> b = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+    UIntValue* c = new UIntValue(0, 100);
+    a->setTarget(target, 1, false);
+    b->setTarget(target, 2, false);
+    auto linker = std::make_unique<UValueLinker>();
+    linker->addLinkedValue(a);
+    linker->addLinkedValue(b);
+    linker->addLinkedValue(a);
+    linker->addLinkedValue(c);
+    EXPECT_EQ(4, linker->countLinkedValues());
+    EXPECT_EQ(1, watchers(a)) << "watched once for both places";
+
+    CmRef<UIntValue> master = CmRef<UIntValue>::adopt(new UIntValue(0, 10));
+    master->setImmediateSignal(true);
+    master->setValue(3);
+    linker->setMaster(master);
+    ASSERT_GE(target->subjects.size(), 2u);
+    EXPECT_EQ(a.get(), target->subjects[0]) << "told in list order";
+    EXPECT_EQ(b.get(), target->subjects[1]);
+    EXPECT_EQ(30, c->getValue());
+
+    {
+        UValueLinker copy(*linker);
+        EXPECT_EQ(4, copy.countLinkedValues());
+        EXPECT_EQ(2, watchers(a)) << "the copy watches the values too";
+    }
+    EXPECT_EQ(1, watchers(a));
+
+    c->release(); // leaves while the linker watches it
+    EXPECT_EQ(3, linker->countLinkedValues());
+    linker->removeLinkedValue(a);
+    EXPECT_EQ(2, linker->countLinkedValues());
+    EXPECT_EQ(1, watchers(a)) << "its second place stands";
+    linker->removeLinkedValue(a);
+    EXPECT_EQ(1, linker->countLinkedValues());
+    EXPECT_EQ(0, watchers(a));
+    linker->removeLinkedValue(a);
+    EXPECT_EQ(1, linker->countLinkedValues()) << "a value not linked changes nothing";
+
+    master->setValue(7);
+    EXPECT_EQ(30, a->getValue()) << "no longer linked";
+    EXPECT_EQ(70, b->getValue());
+    linker.reset();
+    EXPECT_EQ(0, watchers(b)) << "the linker's end lets its values go";
+    EXPECT_EQ(0, watchers(master));
+}
+
+// Linking n values and letting them go by each road: the work of finding a value's places may not grow
+// with the square of n.
+TEST(UValueLinkerTest, LinkingAndLettingGoOfNValuesFindsEachInBoundedWork)
+{
+    enum Road { kRemoved, kLeaving, kLinkerEnds };
+    const struct
+    {
+        const char* name;
+        Road road;
+    } roads[] = {
+        {"taken out one by one, last first", kRemoved},
+        {"leaving while the linker watches them", kLeaving},
+        {"let go by the linker's end", kLinkerEnds},
+    };
+    const auto work = [](Road road, int32 n) {
+        std::vector<UIntValue*> values;
+        for (int32 i = 0; i < n; ++i)
+            values.push_back(new UIntValue(0, 100));
+        const int64 before = cmElementVisits() + cmNodeSteps();
+        {
+            UValueLinker linker;
+            for (UIntValue* value : values)
+                linker.addLinkedValue(value);
+            if (road == kRemoved)
+                for (int32 i = n - 1; i >= 0; --i)
+                    linker.removeLinkedValue(values[size_t(i)]);
+            if (road == kLeaving) {
+                for (UIntValue* value : values)
+                    value->release();
+                values.clear();
+            }
+            EXPECT_EQ(road == kLinkerEnds ? n : 0, linker.countLinkedValues());
+        }
+        const int64 spent = cmElementVisits() + cmNodeSteps() - before;
+        for (UIntValue* value : values) {
+            EXPECT_EQ(0, FDependencies::instance()->countDependents(value));
+            value->release();
+        }
+        return spent;
+    };
+    const int32 n = 250;
+    const int32 factor = 8;
+    for (const auto& road : roads) {
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN([&](int32 size) { return work(road.road, size); }, n, factor, shown))
+            << road.name << ": " << shown;
+    }
 }
 
 // Each walk of the kind calls n members whose callouts change nothing; the work of asking whether each

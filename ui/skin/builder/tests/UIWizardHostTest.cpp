@@ -1,6 +1,8 @@
 #include "ui/skin/builder/UIWizardHost.h"
 
 #include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "platform/UAlert.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNPath.h"
@@ -206,6 +208,32 @@ TEST_F(UIWizardHostTest, TheWindowsItOpensAreForgottenWhenClosedAndClosedWithThe
     EXPECT_FALSE(documentGone.gone);
     EXPECT_EQ(host->release(), 0u);
     EXPECT_TRUE(documentGone.gone) << "the window still open closed with the host";
+}
+
+// n windows opened through the host and closed, newest first: the host finds each one that goes in
+// bounded work, not by a walk over the windows still open.
+TEST_F(UIWizardHostTest, ClosingTheWindowsItOpenedFindsEachInBoundedWork)
+{
+    const auto work = [](int32 n) {
+        UIWizardInterface* host = makeHost(UIWizardInterface::iid);
+        EXPECT_EQ(host->loadDescriptionText(uiHostSkin("panel").c_str()), 0);
+        std::vector<UWindow*> windows;
+        for (int32 i = 0; i < n; ++i) {
+            void* opened = nullptr;
+            EXPECT_EQ(host->openPanelWindow("panel", nullptr, &opened), 0);
+            if (UWindow* window = UWindow::fromServices(static_cast<UWindowServices*>(opened)))
+                windows.push_back(window);
+        }
+        EXPECT_EQ(int32(windows.size()), n);
+        const int64 before = cmElementVisits() + cmNodeSteps();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            (*it)->close();
+        const int64 spent = cmElementVisits() + cmNodeSteps() - before;
+        EXPECT_EQ(host->release(), 0u);
+        return spent;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 12, 8, shown)) << shown;
 }
 
 TEST_F(UIWizardHostTest, ALoadRestoresTheSkinOptionsAndAFailedOneLeavesTheScheme)

@@ -8,12 +8,14 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "persistence/xml/FXmlAttributeList.h"
 #include "ui/platform/bitmaps/UDIBitmap.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/model/UIDescription.h"
 #include "ui/skin/model/UIDescriptionOptions.h"
 #include "ui/skin/model/UIResourceElements.h"
+#include "ui/skin/model/UIViewElements.h"
 #include "ui/skin/model/UISkinElement.h"
 #include "ui/skin/schemes/UScheme.h"
 #include "ui/skin/tests/FullSkinTestSupport.h"
@@ -454,4 +456,97 @@ TEST_F(UICompiledSkinTest, ACacheServesOnlyTheSkinItWasMadeFrom)
     ASSERT_TRUE(wizard.loadSkin(b)) << wizard.getErrorText().text();
     EXPECT_TRUE(wizard.peekDescription()->findTemplate("second"));
     EXPECT_FALSE(wizard.peekDescription()->findTemplate("first"));
+}
+
+// What the cache's reader refuses its writer does not write: nodes nested deeper than the reader reads,
+// more kept attributes than it reads, and a bitmap side beyond its limit. At the limit the cache reads back.
+TEST_F(UICompiledSkinTest, TheWriterWritesNothingTheReaderRefuses)
+{
+    const auto templateOf = [](UIDescription& description) { return description.findTemplate("t"); };
+    struct Case
+    {
+        const char* what;
+        std::function<void(UIElement* parent)> fill; // below the template
+        std::function<bool(UIElement* readTemplate)> readBack;
+        bool fits;
+    };
+    // Views inside each other: the template node stands at depth 0.
+    const auto nestViews = [](int32 count) {
+        return [count](UIElement* parent) {
+            for (int32 i = 0; i < count; ++i) {
+                UIElement* view = UIDescription::createElement("view");
+                parent->addChild(view);
+                parent = view;
+            }
+        };
+    };
+    const auto nestedViewsRead = [](int32 count) {
+        return [count](UIElement* parent) {
+            for (int32 i = 0; i < count; ++i) {
+                if (!parent || parent->countChildren() != 1)
+                    return false;
+                parent = parent->getChild(0);
+            }
+            return parent && parent->countChildren() == 0;
+        };
+    };
+    const auto control = [](int32 attributes) {
+        return [attributes](UIElement* parent) {
+            FXmlAttributeList list;
+            list.setValue("class", "c");
+            for (int32 i = 1; i < attributes; ++i)
+                list.setValue(("a" + std::to_string(i)).c_str(), "v");
+            UIElement* element = UIDescription::createElement("control");
+            element->readAttributes(list);
+            parent->addChild(element);
+        };
+    };
+    const int32 deepest = compiledskin::kMaxNodeDepth - 1;
+    const int32 kept = UIControlElement::kMaxKeptAttributes;
+    const Case cases[] = {
+        {"views nested as deep as the reader reads", nestViews(deepest), nestedViewsRead(deepest), true},
+        {"one view deeper", nestViews(deepest + 1), nullptr, false},
+        {"a control keeping as many attributes as the reader reads", control(kept),
+         [kept](UIElement* read) {
+             if (read->countChildren() != 1 || read->getChild(0)->getType() != UIControlElement::kType)
+                 return false;
+             auto* element = static_cast<UIControlElement*>(read->getChild(0));
+             return element->getAttributes() && element->getAttributes()->getCount() == kept;
+         },
+         true},
+        {"one attribute more", control(kept + 1), nullptr, false},
+    };
+    for (const Case& c : cases) {
+        CmRef<UIDescription> description =
+            readSkinDescription("<skin><templates><template name=\"t\"/></templates></skin>", nullptr);
+        UIElement* holder = templateOf(*description);
+        ASSERT_TRUE(holder) << c.what;
+        c.fill(holder);
+        FMemoryStream stream;
+        CompiledSkinStream context(&stream);
+        EXPECT_EQ(writeCompiledSkin(context, description.get()), c.fits) << c.what;
+        if (!c.fits)
+            continue;
+        const std::string bytes(reinterpret_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+        CmRef<UIDescription> back = uiCacheRead(bytes);
+        ASSERT_TRUE(back) << c.what;
+        UIElement* read = templateOf(*back);
+        ASSERT_TRUE(read) << c.what;
+        EXPECT_TRUE(c.readBack(read)) << c.what;
+    }
+
+    // A bitmap as wide as the reader takes, and one pixel wider.
+    for (int32 width : {int32(compiledskin::kMaxBitmapSide), compiledskin::kMaxBitmapSide + 1}) {
+        const bool fits = width <= compiledskin::kMaxBitmapSide;
+        auto bitmap = CmRef<UDIBitmap>::adopt(new UDIBitmap());
+        ASSERT_TRUE(bitmap->createPixelMemory(UPoint(width, 1), 24, nullptr)) << width;
+        FMemoryStream stream;
+        EXPECT_EQ(writeBitmapRecord(&stream, bitmap.get(), 0), fits) << width;
+        if (!fits)
+            continue;
+        stream.rewind();
+        auto read = CmRef<UDIBitmap>::adopt(readBitmapRecord(&stream));
+        ASSERT_TRUE(read) << width;
+        EXPECT_EQ(read->getWidth(), width);
+    }
 }

@@ -5,6 +5,7 @@
 #include "persistence/xml/FXmlParser.h"
 #include "persistence/xml/FXmlWriter.h"
 #include "platform/files/FNPath.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/model/UIDescriptionOptions.h"
 #include "ui/skin/model/UIElement.h"
@@ -206,10 +207,24 @@ TEST(UIDescriptionWriter, SaveAsReplacesTheFileOnlyWithAWholeText)
 
     // A description that cannot be written leaves the old file.
     folder.write("keep.xml", "kept");
-    description->findTemplate("Main")->setName(std::string(FXmlParser::kMaxValueLength + 1, 'n').c_str());
+    UIElement* main = description->findTemplate("Main");
+    ASSERT_TRUE(main);
+    main->setName(std::string(FXmlParser::kMaxValueLength + 1, 'n').c_str());
     EXPECT_FALSE(description->saveAs(folder.path("keep.xml")));
     EXPECT_EQ(folder.read("keep.xml"), "kept");
     EXPECT_FALSE(description->saveAs(folder.path("missing\\skin.xml")));
+
+    // A text larger than the skin manager reads leaves the old file too.
+    main->setName("Main");
+    const std::string title(FXmlParser::kMaxValueLength - 16, 't');
+    for (int32 written = 0; written <= UIWizard::kMaxSkinFileSize; written += int32(title.size())) {
+        UIElement* view = UIDescription::createElement("view");
+        ASSERT_TRUE(view);
+        view->setName(title.c_str());
+        main->addChild(view);
+    }
+    EXPECT_FALSE(description->saveAs(folder.path("keep.xml")));
+    EXPECT_EQ(folder.read("keep.xml"), "kept");
 }
 
 TEST(UIDescriptionWriter, AnElementAloneIsOneTag)

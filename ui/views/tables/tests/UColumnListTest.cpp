@@ -279,6 +279,40 @@ TEST(UColumnList, BinaryRoundTripSetsTranslated)
     EXPECT_TRUE(back->hasFlag(UColumnList::kColumnsMovable));
 }
 
+TEST(UColumnList, AWidthOutsideWhatTheReaderTakesFailsTheSave)
+{
+    struct Case
+    {
+        const char* what;
+        int32 width;
+        int32 minWidth;
+        bool fits;
+    } cases[] = {
+        {"widths at the ends of the field", UColumn::kMaxWidth, 0, true},
+        {"a width beyond the field", UColumn::kMaxWidth + 1, 0, false},
+        {"a negative minimum", 10, -1, false},
+    };
+    for (const Case& c : cases) {
+        auto list = listOf({10, 20});
+        list->getColumn(1)->width = c.width;
+        list->getColumn(1)->minWidth = c.minWidth;
+        auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+        {
+            FBinaryArchive writer(stream, true);
+            EXPECT_EQ(writer.writeObject(list), c.fits) << c.what;
+            EXPECT_EQ(writer.getStatus(), c.fits ? int32(kArchiveOk) : int32(kArchiveUnreadable)) << c.what;
+        }
+        if (!c.fits)
+            continue;
+        stream->rewind();
+        FBinaryArchive reader(stream, false);
+        auto back = CmRef<UColumnList>::adopt(static_cast<UColumnList*>(reader.readObject("UColumnList")));
+        ASSERT_TRUE(back) << c.what;
+        EXPECT_EQ(back->getColumn(1)->width, c.width) << c.what;
+        EXPECT_EQ(back->getColumn(1)->minWidth, c.minWidth) << c.what;
+    }
+}
+
 namespace columntest {
 
 // An archive over a stream whose object reads the test counts.
