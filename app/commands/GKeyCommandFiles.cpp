@@ -184,34 +184,26 @@ bool writeAttributesSafely(FPath* path, const char* root, FAttributes* attribute
 {
     if (!path || !root || !attributes)
         return false;
-    FNFileSystem* files = FNFileSystem::instance();
-    auto sibling = CmRef<FNPath>::adopt(FFileReplacement::newSibling(path));
-    if (!sibling)
-        return false;
-    FStream* stream = files->createStream(sibling.get(), kStreamWrite, nullptr);
-    if (!stream)
-        return false;
-    bool written = false;
-    {
-        FAttrXmlArchive archive(stream, true);
-        written = archive.writeObject(root, attributes);
-    }
-    written = files->closeStream(stream) && written;
-    if (written) {
-        written = false;
-        if (FStream* check = files->openStream(sibling.get(), kStreamRead, nullptr)) {
-            auto readBack = cmNew<FAttributes>();
+    return FFileReplacement::write(
+        path,
+        [&](FStream& stream) {
+            FAttrXmlArchive archive(&stream, true);
+            return archive.writeObject(root, attributes);
+        },
+        [&](FPath* written) {
+            FNFileSystem* files = FNFileSystem::instance();
+            FStream* check = files->openStream(written, kStreamRead, nullptr);
+            if (!check)
+                return false;
+            bool read;
             {
+                auto readBack = cmNew<FAttributes>();
                 FAttrXmlArchive archive(check, false);
-                written = archive.readObject(root, readBack.get());
+                read = archive.readObject(root, readBack.get());
             }
             files->closeStream(check);
-        }
-    }
-    if (written && FFileReplacement::replace(sibling.get(), path))
-        return true;
-    files->deleteFile(sibling.get());
-    return false;
+            return read;
+        });
 }
 
 const FFileType& getKeyCommandsFileType()

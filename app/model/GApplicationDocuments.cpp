@@ -64,25 +64,18 @@ bool saveNamingPath(GApplication& model, GDocument& document, FPath* path)
     return false;
 }
 
-// The document written into the file; true when every step succeeded and the file reads back as a
-// document.
-bool writeDocumentFile(GDocument* document, FNPath& file)
+// The document written into the stream; true when every step succeeded.
+bool writeDocument(GDocument* document, FStream& stream)
+{
+    FObjectArchive archive(&stream, true);
+    return archive.writeObject(document) && archive.getStatus() == kArchiveOk;
+}
+
+// The written file reads back as a document.
+bool readsAsDocument(FPath* file)
 {
     FNFileSystem* files = FNFileSystem::instance();
-    int32 error = 0;
-    FStream* stream = files->createStream(&file, 3, &error);
-    if (!stream)
-        return false;
-    bool written = false;
-    {
-        FObjectArchive archive(stream, true);
-        written = archive.writeObject(document) && archive.getStatus() == kArchiveOk;
-    }
-    if (!files->closeStream(stream))
-        written = false;
-    if (!written)
-        return false;
-    FStream* check = files->openStream(&file, 1, nullptr);
+    FStream* check = files->openStream(file, 1, nullptr);
     if (!check)
         return false;
     GDocument* copy = readDocument(check);
@@ -182,15 +175,9 @@ bool GApplication::saveDocument(CmObject* object, FNPath* path)
     FNPath* file = cmCast<FNPath>(target);
     if (!file)
         return false;
-    // The new file beside the target (what an earlier save of it left there goes first).
-    auto sibling = CmRef<FNPath>::adopt(FFileReplacement::newSibling(file));
-    if (!sibling)
+    if (!FFileReplacement::write(file, [&](FStream& stream) { return writeDocument(document, stream); },
+                                 &readsAsDocument, kStreamRead | kStreamWrite))
         return false;
-    const bool written = writeDocumentFile(document, *sibling);
-    if (!written || !FFileReplacement::replace(sibling, file)) {
-        FNFileSystem::instance()->deleteFile(sibling);
-        return false;
-    }
     if (!path)
         if (FPath* own = document->getPath())
             addRecentDocument(own);

@@ -97,32 +97,17 @@ bool readPresetRootObject(FPath* path, const char* root, const char* name, CmObj
 
 namespace preset_files {
 
-// Writes through `write` to a new file beside the target, checks every status and that `check` reads it
-// back, then moves it onto the target; the new file goes on any failure.
-template <class Write, class Check> bool writeReplacing(FPath* target, bool replace, Write write, Check check)
+// A whole new file through the shared replacement; without `replace` a target that exists (before or
+// by the time the new file is whole) is kept and the write fails.
+bool writeReplacing(FPath* target, bool replace, const FFileReplacement::Writer& write,
+                    const FFileReplacement::Check& check)
 {
     FNFileSystem* files = FNFileSystem::instance();
     if (!target || (!replace && files->exists(target)))
         return false;
-    auto fresh = CmRef<FNPath>::adopt(FFileReplacement::newSibling(target));
-    if (!fresh)
-        return false;
-    int32 error = 0;
-    FStream* stream = files->createStream(fresh, kStreamWrite, &error);
-    if (!stream)
-        return false;
-    bool ok = write(stream);
-    ok = stream->flush() && ok;
-    ok = stream->isValid() && ok;
-    ok = files->closeStream(stream) && ok;
-    ok = ok && check(fresh.get());
-    if (ok && !replace && files->exists(target))
-        ok = false;
-    if (ok)
-        ok = FFileReplacement::replace(fresh, target);
-    if (!ok)
-        files->deleteFile(fresh);
-    return ok;
+    return FFileReplacement::write(target, write, [&](FPath* written) {
+        return check(written) && (replace || !files->exists(target));
+    });
 }
 
 } // namespace preset_files
@@ -133,11 +118,11 @@ bool writePresetDocument(FPath* target, const char* root, FAttributes* attribute
         return false;
     return preset_files::writeReplacing(
         target, replace,
-        [&](FStream* stream) {
-            FAttrXmlArchive archive(stream, true);
+        [&](FStream& stream) {
+            FAttrXmlArchive archive(&stream, true);
             return archive.writeObject(root, attributes);
         },
-        [&](FNPath* written) {
+        [&](FPath* written) {
             auto check = cmNew<FAttributes>();
             return readPresetDocument(written, root, check);
         });
@@ -149,10 +134,10 @@ bool writePresetRootDocument(FPath* target, const char* root, const char* name, 
         return false;
     return preset_files::writeReplacing(
         target, true,
-        [&](FStream* stream) {
-            FAttrXmlArchive archive(stream, true);
+        [&](FStream& stream) {
+            FAttrXmlArchive archive(&stream, true);
             archive.setRootObject(name, object);
             return archive.writeRootObjects(root);
         },
-        [&](FNPath* written) { return readPresetRootObject(written, root, name, nullptr, nullptr); });
+        [&](FPath* written) { return readPresetRootObject(written, root, name, nullptr, nullptr); });
 }

@@ -404,25 +404,14 @@ int32 saveFile(ZolPlug& plug, const FNPath& path, FileWriter writer)
     FNFileSystem* files = FNFileSystem::instance();
     if (!files->createFolder(const_cast<FNPath*>(&path)))
         return -1;
-    auto temporary = CmRef<FNPath>::adopt(FFileReplacement::newSibling(&path));
-    if (!temporary)
-        return -1;
-    int32 error = 0;
-    FStream* stream = files->createStream(temporary, kStreamRead | kStreamWrite, &error);
-    if (!stream)
-        return -1;
-    bool complete;
-    {
-        ChunkFileScope current(target);
-        complete = (plug.*writer)(*stream) >= 0;
-    }
-    complete = stream->flush() && complete;
-    complete = stream->isValid() && complete;
-    complete = files->closeStream(stream) && complete;
-    if (complete && FFileReplacement::replace(temporary, const_cast<FNPath*>(&path)))
-        return 1;
-    files->deleteFile(temporary);
-    return -1;
+    const bool saved = FFileReplacement::write(
+        const_cast<FNPath*>(&path),
+        [&](FStream& stream) {
+            ChunkFileScope current(target);
+            return (plug.*writer)(stream) >= 0;
+        },
+        nullptr, kStreamRead | kStreamWrite);
+    return saved ? 1 : -1;
 }
 
 int32 loadFile(ZolPlug& plug, const FNPath& path, FileReader reader)

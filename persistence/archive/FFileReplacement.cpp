@@ -1,9 +1,33 @@
 #include "persistence/archive/FFileReplacement.h"
 
+#include "core/CmRef.h"
+#include "persistence/streams/FStream.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 
 #include <windows.h>
+
+bool FFileReplacement::write(FPath* target, const Writer& write, const Check& check, int32 mode)
+{
+    if (!write)
+        return false;
+    auto sibling = CmRef<FNPath>::adopt(newSibling(target));
+    if (!sibling)
+        return false;
+    FNFileSystem* files = FNFileSystem::instance();
+    FStream* stream = files->createStream(sibling, mode, nullptr);
+    if (!stream)
+        return false;
+    bool ok = write(*stream);
+    ok = stream->flush() && ok;
+    ok = stream->isValid() && ok;
+    ok = files->closeStream(stream) && ok;
+    ok = ok && (!check || check(sibling));
+    ok = ok && replace(sibling, target);
+    if (!ok)
+        files->deleteFile(sibling);
+    return ok;
+}
 
 FNPath* FFileReplacement::newSibling(const FPath* target)
 {

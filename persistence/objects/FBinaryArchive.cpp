@@ -525,25 +525,13 @@ bool FBinaryArchive::saveObjectToFile(const char* name, CmObject* object)
     auto path = CmRef<FNPath>::adopt(newObjectFilePath(name, FFolderLocations::kSettingsFolder, true));
     if (!path)
         return false;
-    auto temporary = CmRef<FNPath>::adopt(FFileReplacement::newSibling(path));
-    if (!temporary)
-        return false;
-    FNFileSystem* files = FNFileSystem::instance();
-    FStream* stream = files->createStream(temporary, kStreamRead | kStreamWrite, nullptr);
-    if (!stream)
-        return false;
-    bool saved;
-    {
-        FBinaryArchive archive(stream, true);
-        saved = object->save(archive) && archive.getStatus() == kArchiveOk;
-    }
-    saved = stream->isValid() && saved;
-    files->closeStream(stream);
-    if (saved)
-        saved = FFileReplacement::replace(temporary, path);
-    if (!saved)
-        files->deleteFile(temporary);
-    return saved;
+    return FFileReplacement::write(
+        path,
+        [&](FStream& stream) {
+            FBinaryArchive archive(&stream, true);
+            return object->save(archive) && archive.getStatus() == kArchiveOk;
+        },
+        nullptr, kStreamRead | kStreamWrite);
 }
 
 bool FBinaryArchive::loadObjectFromFile(const char* name, CmObject* object)

@@ -9,7 +9,9 @@
 #include "persistence/archive/FFileReplacement.h"
 #include "persistence/archive/FResourceArchive.h"
 #include "persistence/objects/FBinaryArchive.h"
+#include "persistence/streams/FFileStream.h"
 #include "platform/files/FFolderLocations.h"
+#include "platform/tests/WholeFileSaves.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,67 @@ TEST_F(FileReplacementTest, TheNewFileHasOneNameAndWhatAnEarlierSaveLeftThereGoe
     FPath folderless("Lead.fxb", FPath::kFile);
     EXPECT_EQ(FFileReplacement::newSibling(&folderless), nullptr);
     EXPECT_EQ(FFileReplacement::newSibling(nullptr), nullptr);
+}
+
+// The one road of every save that replaces a file: the target takes the new file only when the write, the
+// flush, the stream's status, the close, the check and the move all succeeded; a failure at any step
+// leaves the target byte for byte and no new file beside it.
+TEST_F(FileReplacementTest, TheTargetTakesTheNewFileOnlyWhenEveryStepSucceeded)
+{
+    const std::string kept = "the person's file";
+    const std::string fresh = "a whole new file";
+    auto writeAll = [&](FStream& stream) { return stream.write(fresh.data(), int64(fresh.size())) == int64(fresh.size()); };
+    auto writeHalf = [&](FStream& stream) {
+        (void)stream.write(fresh.data(), 5);
+        return false;
+    };
+    std::string checked;
+    auto readBack = [&](FPath* written) {
+        EXPECT_EQ(std::string(written->getNameText().getText()), "~Lead.fxb");
+        checked = readFile(written->getNameText().getText());
+        return true;
+    };
+    auto refuse = [](FPath*) { return false; };
+    struct Row
+    {
+        const char* what;
+        FFileReplacement::Writer write;
+        FFileReplacement::Check check;
+        FFileStream::HandleCall flush; // null: the system's
+        FFileStream::HandleCall close;
+        bool heldOpen;                 // another handle on the target that lets nobody delete it
+        bool saved;
+    } rows[] = {
+        {"written whole", writeAll, nullptr, nullptr, nullptr, false, true},
+        {"written whole and read back", writeAll, readBack, nullptr, nullptr, false, true},
+        {"the write fails midway", writeHalf, nullptr, nullptr, nullptr, false, false},
+        {"the flush is refused", writeAll, nullptr, &filetest::refusedFlush, nullptr, false, false},
+        {"the close is refused", writeAll, nullptr, nullptr, &filetest::refusedClose, false, false},
+        {"the check refuses what was written", writeAll, refuse, nullptr, nullptr, false, false},
+        {"the target cannot be replaced", writeAll, nullptr, nullptr, nullptr, true, false},
+        {"nothing to write with", nullptr, nullptr, nullptr, nullptr, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile("Lead.fxb", kept);
+        checked.clear();
+        HANDLE held = row.heldOpen ? CreateFileA(at("Lead.fxb").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                 nullptr, OPEN_EXISTING, 0, nullptr)
+                                   : INVALID_HANDLE_VALUE;
+        FFileStream::setFlushCall(row.flush);
+        FFileStream::setCloseCall(row.close);
+        const bool saved = FFileReplacement::write(path("Lead.fxb"), row.write, row.check);
+        FFileStream::setFlushCall(nullptr);
+        FFileStream::setCloseCall(nullptr);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        EXPECT_EQ(saved, row.saved);
+        EXPECT_EQ(readFile("Lead.fxb"), row.saved ? fresh : kept);
+        EXPECT_EQ(newFilesLeft(), std::vector<std::string>());
+        if (row.check && row.saved) {
+            EXPECT_EQ(checked, fresh) << "the check reads the whole new file before it takes the target's place";
+        }
+    }
 }
 
 // Each save of this library that replaces a file, over a new file that an earlier save of the same target

@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/streams/FStream.h"
 #include "platform/UAlert.h"
 #include "platform/files/FNFileSystem.h"
@@ -51,22 +52,18 @@ bool UFileFilter::exportToFile(CmObject* object, FPath* path)
         if (!target)
             return false;
     }
-    FStream* out = fileSystem->createStream(target, 2, nullptr);
-    if (!out)
-        return false;
-    setStream(out);
-    bool ok = writeObject(object);
-    setStream(nullptr);
-    // A write that the file system could not complete counts as a failed export.
-    if (!fileSystem->closeStream(out))
-        ok = false;
+    // A whole new file replaces the target: a failed export leaves a file there as it was.
+    const bool ok = FFileReplacement::write(target, [&](FStream& out) {
+        setStream(&out);
+        const bool written = writeObject(object);
+        setStream(nullptr);
+        return written;
+    });
     if (!ok) {
         CmCString message(CmTranslation::translate("Could not export"));
         message.append(" ");
         message.append(target->getName());
         UAlert::show(message.text());
-        fileSystem->deleteFile(target);
-        return false;
     }
-    return true;
+    return ok;
 }

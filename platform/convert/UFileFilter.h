@@ -31,8 +31,9 @@ public:
     // The stream of the next read or write; not owned.
     virtual void setStream(FStream* stream);
 
-    // Writes the object to a new native file: the given path, or one the person chooses in a save
-    // dialog. A failed write removes the file and tells the person.
+    // Writes the object to a whole new native file at the given path, or one the person chooses in a
+    // save dialog, which replaces a file there only when written whole. A failed write is told and
+    // leaves a file there as it was.
     [[nodiscard]] bool exportToFile(CmObject* object, FPath* path);
 
 protected:

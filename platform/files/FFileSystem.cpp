@@ -1,9 +1,11 @@
 #include "platform/files/FFileSystem.h"
 
 #include "core/CmClassRecord.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/streams/FStream.h"
 #include "persistence/streams/UProgressNotifier.h"
 #include "platform/files/FFileIterator.h"
+#include "platform/files/FNFileSystem.h"
 #include "platform/files/FPath.h"
 
 #include <cstdlib>
@@ -80,69 +82,74 @@ FPath* FFileSystem::copyFile(FFileSystem* sourceSystem, FPath* source, FFileSyst
     FStream* in = sourceSystem->openStream(source, kStreamRead | kStreamShareRead, error);
     if (!in)
         return nullptr;
-    FStream* out = targetSystem->createStream(target, kStreamWrite, error);
-    if (!out) {
-        sourceSystem->closeStream(in);
-        return nullptr;
-    }
 
-    bool localAbort = false;
-    int64 scale = 1;
-    if (progress) {
-        scale = progress->getScale();
-        if (scale < 1)
-            scale = 1;
-        if (size > 0x7FFFFFFF && scale == 1)
-            scale = size / 0x7FFFFFFF + 1;
-        if (!progress->getAbortFlag())
-            progress->setAbortFlag(&localAbort);
-        progress->begin();
-        progress->setMinimum(0);
-        progress->setMaximum(int32(size / scale));
-        progress->setProgress(0);
-        CmCString text("Copying File: ");
-        text.append(source->getName());
-        progress->setText(text.getText());
-    }
-
-    bool failed = false;
-    char* block = static_cast<char*>(std::malloc(kFileCopyBlock));
-    if (!block)
-        failed = true;
-    int64 total = 0;
-    while (!failed) {
-        int64 got = in->read(block, kFileCopyBlock);
-        if (got < 0) {
-            failed = true;
-            break;
-        }
-        if (got > 0 && out->write(block, got) != got) {
-            failed = true;
-            break;
-        }
+    auto copy = [&](FStream& out) {
+        bool localAbort = false;
+        int64 scale = 1;
         if (progress) {
-            total += got;
-            progress->setProgress(int32(total / scale));
-            if (progress->isAborted()) {
+            scale = progress->getScale();
+            if (scale < 1)
+                scale = 1;
+            if (size > 0x7FFFFFFF && scale == 1)
+                scale = size / 0x7FFFFFFF + 1;
+            if (!progress->getAbortFlag())
+                progress->setAbortFlag(&localAbort);
+            progress->begin();
+            progress->setMinimum(0);
+            progress->setMaximum(int32(size / scale));
+            progress->setProgress(0);
+            CmCString text("Copying File: ");
+            text.append(source->getName());
+            progress->setText(text.getText());
+        }
+        bool failed = false;
+        char* block = static_cast<char*>(std::malloc(kFileCopyBlock));
+        if (!block)
+            failed = true;
+        int64 total = 0;
+        while (!failed) {
+            int64 got = in->read(block, kFileCopyBlock);
+            if (got < 0) {
                 failed = true;
                 break;
             }
+            if (got > 0 && out.write(block, got) != got) {
+                failed = true;
+                break;
+            }
+            if (progress) {
+                total += got;
+                progress->setProgress(int32(total / scale));
+                if (progress->isAborted()) {
+                    failed = true;
+                    break;
+                }
+            }
+            if (got == 0)
+                break;
         }
-        if (got == 0)
-            break;
-    }
-    std::free(block);
+        std::free(block);
+        if (progress) {
+            if (progress->getAbortFlag() == &localAbort)
+                progress->setAbortFlag(nullptr);
+            progress->end();
+        }
+        return !failed;
+    };
 
-    if (progress) {
-        if (progress->getAbortFlag() == &localAbort)
-            progress->setAbortFlag(nullptr);
-        progress->end();
+    bool copied;
+    if (targetSystem == FNFileSystem::instance()) {
+        // A file on the disk is replaced by a whole copy only: a failed or cancelled copy leaves a file
+        // there as it was.
+        copied = FFileReplacement::write(target, copy);
+    } else {
+        FStream* out = targetSystem->createStream(target, kStreamWrite, error);
+        copied = out && copy(*out);
+        if (out && !targetSystem->closeStream(out))
+            copied = false;
+        if (out && !copied)
+            targetSystem->deleteFile(target);
     }
     sourceSystem->closeStream(in);
-    targetSystem->closeStream(out);
-    if (failed) {
-        targetSystem->deleteFile(target);
-        return nullptr;
-    }
-    return target;
+    return copied ? target : nullptr;
 }

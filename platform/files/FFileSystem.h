@@ -57,8 +57,9 @@ public:
     virtual FFileIterator* newIterator(FPath* folder, int32 mode);
     virtual int32 measureFolder(FPath* folder, bool countFolders, bool recurse, int64* totalSize);
 
-    // Copies one file between two file systems through streams; the target is deleted when the copy
-    // fails or is cancelled. The target path on success, null on failure.
-    static FPath* copyFile(FFileSystem* sourceSystem, FPath* source, FFileSystem* targetSystem, FPath* target,
-                           UProgressNotifier* progress, bool replace, int32* error);
+    // Copies one file between two file systems through streams. A file on the disk is replaced by a whole
+    // copy only (a failed or cancelled copy leaves a file there as it was); in another file system the
+    // target is deleted when the copy fails or is cancelled. The target path on success, null on failure.
+    [[nodiscard]] static FPath* copyFile(FFileSystem* sourceSystem, FPath* source, FFileSystem* targetSystem,
+                                         FPath* target, UProgressNotifier* progress, bool replace, int32* error);
 };

@@ -366,14 +366,16 @@ TEST_F(UFileFilterExport, WritesTheFileOrRemovesItAndTellsThePerson)
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0], "Could not export bad.txt");
 
-    // A filter that cannot write, a file that cannot be made (its folder is a file) and no file chosen
-    // leave nothing.
+    // A file that cannot be made (its folder is a file) is told too; a filter that cannot write and no
+    // file chosen leave nothing and tell nothing.
+    EXPECT_FALSE(filter.exportToFile(&text, path("out.txt\\x.txt")));
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[1], "Could not export x.txt");
     ProbeFileFilter readOnly("CmString", kTextType, true, false);
     EXPECT_FALSE(readOnly.exportToFile(&text, path("never.txt")));
     EXPECT_FALSE(fileExists("never.txt"));
-    EXPECT_FALSE(filter.exportToFile(&text, path("out.txt\\x.txt")));
     EXPECT_FALSE(filter.exportToFile(&text, nullptr));
-    EXPECT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown().size(), 2u);
 }
 
 TEST(FUrlFilters, FileUrlsAndNativePathsConvertBothWays)

@@ -3,13 +3,15 @@
 #include "engine/tests/plugin/ZolPlugProgramsTestSupport.h"
 
 #include "core/CmCString.h"
+#include "engine/tests/support/EngineTestChild.h"
 #include "platform/files/FFileType.h"
 #include "platform/files/FNPath.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace zolplug_test {
 namespace {
@@ -339,8 +341,8 @@ TEST_F(ZolPlugFiles, LoadFailuresAndRefusals)
 
 // A save ended by force (the program ended from outside) at a moment its new file stands beside the target:
 // the target keeps what it held, and the file left beside it bears the one name the next save of the target
-// looks for, which removes it and replaces the target with a whole new file. The death test's child ends
-// itself at the plug-in's first call of the write.
+// looks for, which removes it and replaces the target with a whole new file. A child run of this program
+// loads the plug-in and does the save alone, ending itself at the plug-in's first call of the write.
 struct ForcedEndRow
 {
     const char* what;
@@ -356,65 +358,57 @@ const ForcedEndRow kForcedEndRows[] = {
     {"BankChunk", "flags=48;programs=3;parameters=2", true, "op.23"},
 };
 
+// The child's orders: the row (by its name) and the file to save.
+const char* const kForcedEndRowVariable = "ZOLPLUG_FORCED_END_ROW";
+const char* const kForcedEndFileVariable = "ZOLPLUG_FORCED_END_FILE";
+// The child's exit code when it ended itself at the plug-in's call.
+const DWORD kEndedAtTheCall = 3;
+
 LONG CALLBACK endAtTheInstrumentsFault(EXCEPTION_POINTERS* pointers)
 {
     if (pointers->ExceptionRecord->ExceptionCode == kZolInstrumentFaultCode)
-        TerminateProcess(GetCurrentProcess(), 3);
+        TerminateProcess(GetCurrentProcess(), kEndedAtTheCall);
     return EXCEPTION_CONTINUE_SEARCH;
 }
+
+std::string saveName(const ForcedEndRow& row) { return row.bank ? "Sounds.fxb" : "Sound.fxp"; }
 
 class ZolPlugForcedEnd : public ZolPlugFixture, public ::testing::WithParamInterface<ForcedEndRow>
 {
 protected:
-    // The folder is the run's; the death test's child, which runs the test anew from its start, finds it in
-    // the environment it inherited.
     void SetUp() override
     {
         ZolPlugFixture::SetUp();
-        char inherited[MAX_PATH] = "";
-        if (GetEnvironmentVariableA(kVariable, inherited, MAX_PATH) > 0) {
-            folder = inherited;
-        } else {
-            folder = makeTempFolder("ZolPlugForcedEnd");
-            owner = true;
-            SetEnvironmentVariableA(kVariable, folder.c_str());
-        }
+        folder = makeTempFolder("ZolPlugForcedEnd");
     }
     void TearDown() override
     {
-        if (owner) {
-            SetEnvironmentVariableA(kVariable, nullptr);
-            removeFolder(folder);
-        }
+        removeFolder(folder);
         ZolPlugFixture::TearDown();
     }
 
-    static constexpr const char* kVariable = "ZOLPLUG_FORCED_END_FOLDER";
     std::string folder;
-    bool owner = false;
 };
 
 TEST_P(ZolPlugForcedEnd, LeavesTheTargetAndAFileTheNextSaveRemoves)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ForcedEndRow& row = GetParam();
     ZolPlug* plug = load(row.plugin);
     ASSERT_NE(plug, nullptr);
-    const std::string name = row.bank ? "Sounds.fxb" : "Sound.fxp";
+    const std::string name = saveName(row);
     const std::string native = folder + name;
     const FNPath path(native.c_str(), FPath::kFile);
     auto save = [&] { return row.bank ? plug->saveBankFile(path) : plug->saveProgramFile(path); };
     const Bytes old(100, 0x5A);
     writeFileBytes(native, old);
 
-    EXPECT_EXIT(
-        {
-            AddVectoredExceptionHandler(1, &endAtTheInstrumentsFault);
-            configure(zolInstrumentFault(row.point, "raise").c_str());
-            (void)save();
-            std::exit(0); // the save ran to its end
-        },
-        ::testing::ExitedWithCode(3), "");
+    const enginetest::ChildRun child = enginetest::runThisProgram(
+        "ZolPlugForcedEndChild.SavesUntilTheProgramEnds",
+        {{kForcedEndRowVariable, row.what}, {kForcedEndFileVariable, native}},
+        module->handle);
+    ASSERT_TRUE(child.started);
+    ASSERT_TRUE(child.ended) << "the child hung:\n" << child.output;
+    ASSERT_EQ(child.exitCode, kEndedAtTheCall) << child.output;
     EXPECT_EQ(fileBytes(native), old);
     std::vector<std::string> left = filesIn(folder);
     std::sort(left.begin(), left.end());
@@ -423,6 +417,37 @@ TEST_P(ZolPlugForcedEnd, LeavesTheTargetAndAFileTheNextSaveRemoves)
     EXPECT_EQ(save(), 1);
     EXPECT_EQ(fileBytes(native), row.bank ? writeBankOf(plug) : writeProgramOf(plug));
     EXPECT_EQ(filesIn(folder), std::vector<std::string>({name}));
+}
+
+// Runs only as the child run of ZolPlugForcedEnd: loads the plug-in from the module beside the program,
+// which its parent placed and holds, and saves until the plug-in's call ends the program.
+TEST(ZolPlugForcedEndChild, SavesUntilTheProgramEnds)
+{
+    if (!enginetest::isChildRun())
+        GTEST_SKIP() << "only as the child run of ZolPlugForcedEnd";
+    char text[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA(kForcedEndRowVariable, text, sizeof text), 0u);
+    const ForcedEndRow* found = std::find_if(std::begin(kForcedEndRows), std::end(kForcedEndRows),
+                                             [&](const ForcedEndRow& each) { return std::strcmp(each.what, text) == 0; });
+    ASSERT_NE(found, std::end(kForcedEndRows)) << text;
+    const ForcedEndRow& row = *found;
+    ASSERT_GT(GetEnvironmentVariableA(kForcedEndFileVariable, text, sizeof text), 0u);
+    const FNPath path(text, FPath::kFile);
+
+    InstrumentModule module(besideModulePath());
+    ASSERT_NE(module.hook, nullptr);
+    std::string why;
+    ASSERT_TRUE(enginetest::isTheParentsImage(module.handle, why)) << why;
+    module.hook->reset();
+    ZolPlugList list(nullptr, true);
+    ASSERT_EQ(list.getModuleCount(), 1);
+    ASSERT_GE(module.hook->configure(row.plugin), 0);
+    ZolPlug* plug = list.loadPlugin(0);
+    ASSERT_NE(plug, nullptr);
+    ASSERT_GE(module.hook->configure(zolInstrumentFault(row.point, "raise").c_str()), 0);
+    AddVectoredExceptionHandler(1, &endAtTheInstrumentsFault);
+    const int32 saved = row.bank ? plug->saveBankFile(path) : plug->saveProgramFile(path);
+    FAIL() << "the save ran to its end (" << saved << ") without the plug-in's call that ends the program";
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramsAndBanks, ZolPlugForcedEnd, ::testing::ValuesIn(kForcedEndRows),

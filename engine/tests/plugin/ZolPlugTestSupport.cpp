@@ -15,27 +15,6 @@ std::string programPathText()
     return std::string(path, length);
 }
 
-std::string fileBytesOf(const std::string& path)
-{
-    std::string bytes;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(h);
-    return bytes;
-}
-
-bool sameFileBytes(const std::string& one, const std::string& other)
-{
-    const std::string bytes = fileBytesOf(one);
-    return !bytes.empty() && bytes == fileBytesOf(other);
-}
-
 } // namespace
 
 std::string programFolder()
@@ -59,10 +38,8 @@ bool placeModuleBesideProgram()
 {
     static bool fresh = false;
     if (!fresh) {
-        // Nothing of this run holds the copy yet: bring it up to date with the instrument just built. The
-        // parent of a death test's child may hold it: a copy of the same bytes serves.
-        fresh = CopyFileA(instrumentPath().c_str(), besideModulePath().c_str(), FALSE) != 0 ||
-                sameFileBytes(instrumentPath(), besideModulePath());
+        // Nothing holds the copy yet: bring it up to date with the instrument just built.
+        fresh = CopyFileA(instrumentPath().c_str(), besideModulePath().c_str(), FALSE) != 0;
         return fresh;
     }
     if (GetFileAttributesA(besideModulePath().c_str()) != INVALID_FILE_ATTRIBUTES)

@@ -2,7 +2,10 @@
 // made per process: the instrument lies beside the test program under the program's own name (as the
 // plug-in list looks for it), and the ReWire protocol names its shared blocks, events and mutexes itself.
 // Each test holds one named mutex while it runs (the ReWire names are the same for every copy, wherever
-// it lies); a run that dies mid-test leaves the mutex abandoned, which the next waiter takes over.
+// it lies); a run that dies mid-test leaves the mutex abandoned, which the next waiter takes over. A child
+// run that a test starts runs within that test's turn and takes none.
+#include "engine/tests/support/EngineTestChild.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +19,8 @@ class TestTurns : public ::testing::EmptyTestEventListener
 public:
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        if (enginetest::isChildRun())
+            return;
         if (!mutex)
             mutex = CreateMutexA(nullptr, FALSE, kTurnName);
         if (mutex) {

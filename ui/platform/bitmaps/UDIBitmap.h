@@ -119,7 +119,8 @@ public:
     // saving first shows the handler's options view in the dialog "Image Options" (Cancel writes nothing
     // and answers false) and shows a failing handler's error text.
     [[nodiscard]] bool saveToStream(FStream* stream, bool interactive, int32 options);
-    // A new file at the path; false when it cannot be created or the writing fails.
+    // A whole new file at the path, which replaces a file there only when written whole; false (and a file
+    // there as it was) when it cannot be created or the writing fails or is cancelled.
     [[nodiscard]] bool saveToFile(FPath* path, bool interactive, int32 options);
 
 private:

@@ -5,6 +5,7 @@
 #include "core/containers/CmLinkedList.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFileType.h"
@@ -176,13 +177,11 @@ bool UDIBitmap::saveToFile(FPath* path, bool interactive, int32 options)
 {
     if (!path)
         return false;
-    FStream* stream = FNFileSystem::instance()->createStream(path, kStreamWrite, nullptr);
-    if (!stream)
-        return false;
-    stream->setFileType(path->getFileType());
-    bool saved = saveToStream(stream, interactive, options) && stream->flush();
-    stream->decRef();
-    return saved;
+    // A whole new file replaces the target; a refused or failed write leaves it as it was.
+    return FFileReplacement::write(path, [&](FStream& stream) {
+        stream.setFileType(path->getFileType());
+        return saveToStream(&stream, interactive, options);
+    });
 }
 
 namespace {

@@ -479,22 +479,9 @@ bool saveCompiledSkin(UIDescription* description, const FPath& skinPath)
     FNFileSystem* files = FNFileSystem::instance();
     if (!files->exists(folder.get()))
         return false;
-    CmRef<FNPath> sibling = CmRef<FNPath>::adopt(FFileReplacement::newSibling(cache.get()));
-    if (!sibling)
-        return false;
-    FStream* stream = files->createStream(sibling.get(), kStreamWrite, nullptr);
-    if (!stream)
-        return false;
-    bool ok;
-    {
-        CompiledSkinStream context(stream);
+    return FFileReplacement::write(cache.get(), [&](FStream& stream) {
+        CompiledSkinStream context(&stream);
         context.source = &skinPath;
-        ok = writeCompiledSkin(context, description);
-    }
-    ok = files->closeStream(stream) && ok;
-    if (ok)
-        ok = FFileReplacement::replace(sibling.get(), cache.get());
-    if (!ok)
-        files->deleteFile(sibling.get());
-    return ok;
+        return writeCompiledSkin(context, description);
+    });
 }

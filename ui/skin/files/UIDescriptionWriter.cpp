@@ -192,33 +192,25 @@ bool UIDescription::writeXml(FStream* stream, WriteProgress* progress)
 
 bool UIDescription::saveAs(const FPath& target, WriteProgress* progress)
 {
-    // The new text goes to a file beside the target, which it replaces only when it was written whole
-    // and reads back.
-    CmRef<FNPath> sibling = CmRef<FNPath>::adopt(FFileReplacement::newSibling(&target));
-    if (!sibling)
-        return false;
-    FNFileSystem* files = FNFileSystem::instance();
-    FStream* stream = files->createStream(sibling.get(), kStreamWrite, nullptr);
-    if (!stream)
-        return false;
-    bool ok = writeXml(stream, progress);
-    // A file larger than the skin manager reads is not put in place.
-    ok = ok && stream->tell() <= int64(UIWizard::kMaxSkinFileSize);
-    ok = files->closeStream(stream) && ok;
-    if (ok) {
-        FStream* check = files->openStream(sibling.get(), kStreamRead | kStreamShareRead, nullptr);
-        if (check) {
-            UIDescriptionReader reader(check, nullptr);
-            ok = reader.parse(nullptr);
-            files->closeStream(check);
-        } else {
-            ok = false;
-        }
-    }
+    // The new text replaces the target only when it was written whole and reads back; a file larger than
+    // the skin manager reads is not put in place.
     CmRef<FPath> destination = CmRef<FPath>::adopt(static_cast<FPath*>(target.clone()));
-    if (ok)
-        ok = FFileReplacement::replace(sibling.get(), destination.get());
-    if (!ok)
-        files->deleteFile(sibling.get());
-    return ok;
+    return FFileReplacement::write(
+        destination.get(),
+        [&](FStream& stream) {
+            return writeXml(&stream, progress) && stream.tell() <= int64(UIWizard::kMaxSkinFileSize);
+        },
+        [](FPath* written) {
+            FNFileSystem* files = FNFileSystem::instance();
+            FStream* check = files->openStream(written, kStreamRead | kStreamShareRead, nullptr);
+            if (!check)
+                return false;
+            bool parsed;
+            {
+                UIDescriptionReader reader(check, nullptr);
+                parsed = reader.parse(nullptr);
+            }
+            files->closeStream(check);
+            return parsed;
+        });
 }

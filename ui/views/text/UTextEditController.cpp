@@ -3,16 +3,24 @@
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
+#include "persistence/archive/FFileReplacement.h"
+#include "persistence/streams/FFileStream.h"
+#include "platform/UAlert.h"
 #include "platform/files/FFileType.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FPath.h"
-#include "persistence/streams/FFileStream.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/model/UIViewElements.h"
 #include "ui/views/tables/UScrollView.h"
 #include "ui/views/text/UTextStreamViewer.h"
+
+namespace {
+
+const UTranslatableText kTextNotSaved = {"The text could not be saved as \"%s\"."};
+
+} // namespace
 
 UTextEditController::UTextEditController(FStream* shown) : stream(shown), viewer(nullptr)
 {
@@ -132,15 +140,18 @@ void UTextEditController::saveFile()
                                            getWindow());
     if (!path)
         return;
-    // The shown file itself already holds the text: creating it anew would empty the source.
+    // The shown file itself already holds the text. Any other file is replaced by a whole copy only: a
+    // copy that fails is told and leaves the file as it was.
     FPath* shownPath = stream->isTypeOf("FFileStream") ? static_cast<FFileStream*>(stream)->getPath() : nullptr;
-    if (shownPath && shownPath->isEqual(path)) {
+    const bool saved = (shownPath && shownPath->isEqual(path)) ||
+                        FFileReplacement::write(
+                            path, [this](FStream& copy) { return copy.copyFrom(stream); }, nullptr, kCreateMode);
+    if (saved) {
         setWindowTitle(path->getName().getText());
-    } else if (FStream* copy = system->createStream(path, kCreateMode, nullptr)) {
-        const bool copied = copy->copyFrom(stream);
-        const bool closed = system->closeStream(copy);
-        if (copied && closed)
-            setWindowTitle(path->getName().getText());
+    } else {
+        CmCString text;
+        text.format(kTextNotSaved.getText(), path->getFullPathText().text());
+        UAlert::show(text.text());
     }
     path->release();
 }
