@@ -431,11 +431,22 @@ TEST_F(OnScreenPortSelection, AClickOpensThePortsWithTheCurrentCheckedAndAClickO
 
     int32 keysMarks = -1, padsMarks = -1, separatorMarks = -1, rowHeight = 0, rounds = 0;
     std::string keysConnections;
-    bool clicked = false;
+    bool clicked = false, gaveUp = false;
+    // Whether the popup lies under the point, waited for within one round: the loop's rounds are counted,
+    // a wait for the display is not.
+    auto shownAt = [](HWND native, const UPoint& at) {
+        for (const DWORD start = GetTickCount(); GetAncestor(WindowFromPoint(POINT{at.h, at.v}), GA_ROOT) != native;
+             Sleep(5))
+            if (GetTickCount() - start > testwait::kHangGuardMs)
+                return false;
+        return true;
+    };
     uctest::ModalResponderScope person([&](UWindow* popup, int32 round) {
         rounds = round + 1;
-        if (clicked)
-            return uctest::awaitInput(); // the click travels through the display server
+        if (clicked) {
+            gaveUp = !uctest::awaitInput(); // the click travels through the display server
+            return !gaveUp;
+        }
         UMatrixView* matrix = runningMatrix();
         // The popup is given a few rounds to reach the display; the click waits until it lies under the
         // point.
@@ -446,7 +457,7 @@ TEST_F(OnScreenPortSelection, AClickOpensThePortsWithTheCurrentCheckedAndAClickO
             HWND native = popup->getWindowHandle();
             UPoint at = rowInWindow(matrix, 0, padsRow);
             popup->clientToScreen(at);
-            if (GetAncestor(WindowFromPoint(POINT{at.h, at.v}), GA_ROOT) == native) {
+            if (shownAt(native, at)) {
                 SetForegroundWindow(native);
                 popup->redraw(false);
                 keysMarks = markPixels(native, matrix, keysRow);
@@ -464,6 +475,8 @@ TEST_F(OnScreenPortSelection, AClickOpensThePortsWithTheCurrentCheckedAndAClickO
                 clicked = true;
                 return true;
             }
+            gaveUp = true;
+            return false;
         }
         Sleep(5);
         return true;
@@ -477,7 +490,9 @@ TEST_F(OnScreenPortSelection, AClickOpensThePortsWithTheCurrentCheckedAndAClickO
     uctest::pumpUntil([] { return !UPopupListWindow::getCurrentPopupList(); });
 
     ASSERT_GT(rounds, 20) << "the click on the option menu opened no popup";
-    EXPECT_LT(rounds, 200) << "the popup ended only because the responder gave up";
+    EXPECT_TRUE(clicked) << "the popup never lay under the point";
+    EXPECT_FALSE(gaveUp) << "the popup ended only because the responder gave up";
+    EXPECT_LT(rounds, int32(UController::kResponderRounds)) << "the popup ended only because its rounds ran out";
     EXPECT_GT(keysMarks, 0) << "the current port is checked";
     EXPECT_EQ(0, padsMarks);
     EXPECT_EQ(rowHeight, separatorMarks) << "the separator's line crosses the square";
