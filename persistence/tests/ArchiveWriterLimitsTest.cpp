@@ -5,6 +5,7 @@
 #include "persistence/tests/ArchiveNestingSupport.h"
 #include "persistence/tests/ObjectArchiveTestSupport.h"
 
+#include "core/CmClassRecord.h"
 #include "core/CmString.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmDLinkedList.h"
