@@ -131,20 +131,7 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        PMmeMidiSystem::set(&midiSystem);
-    }
-    void TearDown() override
-    {
-        PMmeMidiSystem::set(nullptr);
-        ProgramFixture::TearDown();
-    }
-    // Runs a new application with the script; false when the time limit ended the run.
-    bool runProgram(LoopScript& script)
-    {
-        ProgramApplication* application = makeApplication();
-        const bool ended = script.run(application);
-        application->release();
-        return ended;
+        installMidi(&midiSystem);
     }
 
     HMODULE driverModule = loadDriverFromAbove();

@@ -85,13 +85,8 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        PMmeMidiSystem::set(&keyboard);
+        installMidi(&keyboard);
         forgetSettings();
-    }
-    void TearDown() override
-    {
-        PMmeMidiSystem::set(nullptr);
-        ProgramFixture::TearDown();
     }
 
     ScriptedMidiSystem keyboard{{{"Keys"}, {"Pads"}}};

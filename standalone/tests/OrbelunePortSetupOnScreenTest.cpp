@@ -140,20 +140,8 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        PMmeMidiSystem::set(&both);
+        installMidi(&both);
         forgetSettings();
-    }
-    void TearDown() override
-    {
-        PMmeMidiSystem::set(nullptr);
-        ProgramFixture::TearDown();
-    }
-    bool runProgram(LoopScript& script)
-    {
-        ProgramApplication* application = makeApplication();
-        const bool ended = script.run(application);
-        application->release();
-        return ended;
     }
 
     ScriptedMidiSystem both{{{"Keys"}, {"Pads"}}};

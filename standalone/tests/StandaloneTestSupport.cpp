@@ -242,6 +242,8 @@ void ProgramFixture::SetUp()
 
 void ProgramFixture::TearDown()
 {
+    if (midiInstalled)
+        PMmeMidiSystem::set(nullptr);
     SetEnvironmentVariableA("ZOL_INSTRUMENT_CONFIG", nullptr);
     DeleteFileA(configFile.c_str());
     UApplication::setSplashTime(UApplication::kDefaultSplashTime);
@@ -254,6 +256,20 @@ ProgramApplication* ProgramFixture::makeApplication()
         removeSettings();
     freshStart = false;
     return application;
+}
+
+bool ProgramFixture::runProgram(LoopScript& script)
+{
+    ProgramApplication* application = makeApplication();
+    const bool ended = script.run(application);
+    application->release();
+    return ended;
+}
+
+void ProgramFixture::installMidi(PMmeMidiSystem* system)
+{
+    PMmeMidiSystem::set(system);
+    midiInstalled = true;
 }
 
 void ProgramFixture::setInstrumentConfig(const std::string& text)

@@ -9,6 +9,7 @@
 #include "core/FMessage.h"
 #include "core/tests/CmTestWait.h"
 #include "standalone/OrbeluneApplication.h"
+#include "studio/midi/PMmeMidiSystem.h"
 #include "standins/audiodriver/DrexStandinHooks.h"
 #include "standins/instrument/ZolInstrumentHook.h"
 #include "ui/controls/menus/UOptionMenu.h"
@@ -134,6 +135,10 @@ protected:
 
     // Builds the application (the caller runs it with a script and destroys it).
     ProgramApplication* makeApplication();
+    // Runs a new application with the script and lets it go; false when the time limit ended the run.
+    bool runProgram(LoopScript& script);
+    // The MIDI system the program's runs find, until the test ends.
+    void installMidi(PMmeMidiSystem* system);
     void setInstrumentConfig(const std::string& text);
     // The next application starts without settings (a first start).
     void forgetSettings();
@@ -145,6 +150,7 @@ protected:
     bool freshStart = false;
 
 private:
+    bool midiInstalled = false;
     void removeSettings();
 };
 
