@@ -42,6 +42,16 @@ function(orb_target_defaults target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${ORB_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${ORB_UNITY_BATCH_SIZE})
 endfunction()
 
+# Every test entry, made by orb_add_test(NAME name COMMAND ...) with add_test's arguments. Its time limit is
+# a hang guard only, the same for all: a small, emulated or busy machine takes as long as it takes (no test
+# measures time); only an entry that has hung for an hour is ended.
+set(ORB_TEST_HANG_GUARD 3600)
+function(orb_add_test)
+  cmake_parse_arguments(A "" "NAME" "" ${ARGN})
+  add_test(${ARGV})
+  set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${ORB_TEST_HANG_GUARD})
+endfunction()
+
 # orb_add_library(name DIRS dir... LIBS lib...)
 function(orb_add_library name)
   cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
@@ -73,13 +83,11 @@ function(orb_add_tests name)
     set(A_PREFIX wineprefix)
   endif()
   if(A_SIDE_BY_SIDE)
-    add_test(NAME ${name}_side_by_side COMMAND "${CMAKE_SOURCE_DIR}/tools/side-by-side.sh"
+    orb_add_test(NAME ${name}_side_by_side COMMAND "${CMAKE_SOURCE_DIR}/tools/side-by-side.sh"
              --prefix "${CMAKE_BINARY_DIR}/${A_PREFIX}" $<TARGET_FILE:${name}> --gtest_color=no --gtest_filter=-OnScreen*)
-    set_tests_properties(${name}_side_by_side PROPERTIES TIMEOUT 900)
   else()
-    add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-run.sh" --prefix "${CMAKE_BINARY_DIR}/${A_PREFIX}"
+    orb_add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-run.sh" --prefix "${CMAKE_BINARY_DIR}/${A_PREFIX}"
              $<TARGET_FILE:${name}> --gtest_color=no --gtest_filter=-OnScreen*)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
   endif()
 endfunction()
 

@@ -9,7 +9,7 @@
 #                           display: <build>/orbelune-screenshot.png)
 #     --exit-after SECONDS  a one-shot: that many seconds after the screenshot the program is closed as a
 #                           person closes it (its window's close box, then "Quit"), so that it writes its
-#                           settings; it is ended by force only when it has not ended a minute later
+#                           settings; it is ended by force only when it has not ended three minutes later
 #                           (default: it runs until it is quit, or until Ctrl-C)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -108,13 +108,13 @@ if [ -n "$exit_after" ]; then
   fi
   closed=0
   "${wine_run[@]}" "$build/bin/close_program.exe" --window-child ZOLPluginWindow \
-    --question-class RavelmontModalWindowClass --timeout 60000 || closed=$?
+    --question-class RavelmontModalWindowClass --timeout 180000 || closed=$?
   if [ "$closed" -eq 0 ]; then
     wait "$program" 2>/dev/null || true
     echo "run.sh: the program was closed and has ended"
     exit 0
   fi
-  [ "$closed" -eq 2 ] && reason="its window was not found" || reason="it did not end within a minute"
+  [ "$closed" -eq 2 ] && reason="its window was not found" || reason="it did not end within three minutes"
   echo "run.sh: the program was ended by force, $reason (its settings are not written)" >&2
   stop
   exit 1

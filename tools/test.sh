@@ -27,6 +27,5 @@ stop_wine() {
 }
 trap stop_wine EXIT
 cd "$build"
-# A test program per core, and the compile-alone check (a syntax-only pass that starts first) beside them
-# in a slot of its own.
+# One entry more than the machine has cores: the test programs wait on Wine part of their time.
 ctest --output-on-failure -j "$(( $(nproc) + 1 ))" "$@"

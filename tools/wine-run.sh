@@ -41,12 +41,12 @@ detached() {
 # one copy of each, by hard links to a store beside them: the modules are never written once the prefix
 # is made. Registry and settings files stay each prefix's own (Wine writes a file with several links in
 # place).
+modules=( \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' -o -iname '*.ocx' -o -iname '*.acm'
+          -o -iname '*.cpl' -o -iname '*.nls' -o -iname '*.tlb' -o -iname '*.vxd' -o -iname '*.ax' \) )
 share_wine_files() {
-  local windows="$prefix/drive_c/windows" store; store="$(dirname "$prefix")/wine-shared-files"
+  local windows="$1/drive_c/windows" store; store="$(dirname "$prefix")/wine-shared-files"
   mkdir -p "$store"
-  (cd "$windows" && find . -type f \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
-    -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.nls' -o -iname '*.tlb' \
-    -o -iname '*.vxd' -o -iname '*.ax' \) -print0) |
+  (cd "$windows" && find . -type f "${modules[@]}" -print0) |
   while IFS= read -r -d '' file; do
     file="${file#./}"
     if [ ! -e "$store/$file" ]; then
@@ -59,9 +59,34 @@ share_wine_files() {
   done
 }
 
+# Wine's first start in a prefix (wineboot) costs a minute or more of processor time, several under
+# emulation. It runs once per build folder, in a template prefix made without a display in the C locale;
+# every prefix starts as a copy of it (module files linked, every other file copied), which Wine takes as
+# made: the graphics driver is set below, and the locale and the display are taken at each start.
+template="$(dirname "$prefix")/wine-template"
+make_template() {
+  exec 8>"$template.lock"
+  flock 8
+  if [ "$(cat "$template/.orb-template" 2>/dev/null)" != "$fonts_mark" ]; then
+    WINEPREFIX="$template" wineserver -k 2>/dev/null || true
+    WINEPREFIX="$template" wineserver -w 2>/dev/null || true
+    rm -rf "$template"
+    WINEPREFIX="$template" LANG=C.UTF-8 LC_ALL=C.UTF-8 detached env -u DISPLAY wineboot --init
+    WINEPREFIX="$template" wineserver -w
+    share_wine_files "$template"
+    echo "$fonts_mark" > "$template/.orb-template"
+  fi
+  flock -u 8
+  exec 8>&-
+}
+
 make_prefix() {
-  mkdir -p "$(dirname "$prefix")"
-  detached wineboot --init
+  make_template
+  mkdir -p "$prefix"
+  cp -a --link "$template/." "$prefix/"
+  rm -f "$prefix/.orb-template"
+  (cd "$template" && find . -type f ! "${modules[@]}" ! -name .orb-template -print0) |
+    while IFS= read -r -d '' file; do cp -a --remove-destination "$template/$file" "$prefix/$file"; done
   local reg; reg="$(mktemp --suffix=.reg)"
   cat > "$reg" <<REG
 REGEDIT4
@@ -80,7 +105,7 @@ REG
   detached wine regedit /S "$(winepath -w "$reg" 2>/dev/null)"
   rm -f "$reg"
   wineserver -w
-  share_wine_files
+  share_wine_files "$prefix"
   touch -d @0 "$prefix/.orb-ready"  # older than any registry file of the build, so they are imported below
 }
 

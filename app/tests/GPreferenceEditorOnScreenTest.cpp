@@ -23,6 +23,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 using namespace preditortest;
@@ -49,7 +50,8 @@ TEST_F(OnScreenPreferenceEditor, APersonPicksAPageTicksARowAndConfirms)
 {
     preftest::Owner::reset(0);
     int32 step = 0;
-    int32 wait = 0;
+    // What the last click does once it has travelled through the display server; the next step waits for it.
+    std::function<bool()> clicked;
     uint32 headerPixel = 0;
     uint32 headerColour = 1;
     GTreeEntry* afterClick = nullptr;
@@ -58,12 +60,10 @@ TEST_F(OnScreenPreferenceEditor, APersonPicksAPageTicksARowAndConfirms)
         auto running = cmCast<GPreferenceEditor>(window);
         if (!running)
             return false;
-        if (wait > 0) {
-            --wait;
-            Sleep(10); // the input travels through the display server
-            return true;
-        }
         GTreeViewer* viewer = running->getViewer();
+        if (clicked && !clicked())
+            return uctest::awaitInput();
+        clicked = nullptr;
         std::vector<INPUT> inputs;
         switch (step++) {
         case 0: {
@@ -84,7 +84,7 @@ TEST_F(OnScreenPreferenceEditor, APersonPicksAPageTicksARowAndConfirms)
             viewer->getEntryRectOfRow(viewer->getEntryRow(page("Audio")), rect);
             uctest::pushClick(inputs, screenPoint(viewer, rect.left + 6, rect.top + 8));
             SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-            wait = 40;
+            clicked = [this, viewer] { return viewer->getCurrentEntry() == page("Audio"); };
             return true;
         }
         case 1: {
@@ -94,7 +94,9 @@ TEST_F(OnScreenPreferenceEditor, APersonPicksAPageTicksARowAndConfirms)
             viewer->getEntryRectOfRow(viewer->getEntryRow(page("General")), rect);
             uctest::pushClick(inputs, screenPoint(viewer, rect.left + 6, rect.top + 8));
             SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-            wait = 40;
+            clicked = [this, viewer, running] {
+                return viewer->getCurrentEntry() == page("General") && row("Beta", running);
+            };
             return true;
         }
         case 2: {
@@ -102,7 +104,7 @@ TEST_F(OnScreenPreferenceEditor, APersonPicksAPageTicksARowAndConfirms)
             if (ticked)
                 uctest::pushClick(inputs, screenPoint(ticked, 6, ticked->getHeight() / 2));
             SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-            wait = 40;
+            clicked = [&ticked] { return !ticked || ticked->getValue() != 0; };
             return true;
         }
         case 3: {
@@ -113,7 +115,7 @@ TEST_F(OnScreenPreferenceEditor, APersonPicksAPageTicksARowAndConfirms)
                 uctest::pushClick(inputs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
             }
             SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-            wait = 100;
+            clicked = [] { return false; }; // OK ends the editor
             return true;
         }
         default:

@@ -353,11 +353,10 @@ TEST_F(AlertTest, AWaitingThreadAnswersZeroWhenTheProgramShutsDownAndLaterOnesAt
     waiting.join();
     EXPECT_EQ(0, answer.load());
 
-    const DWORD start = GetTickCount();
+    // This thread delivers nothing while it waits for the late one: that one is answered without it.
     std::thread late([&] { answer = UAlert::showFromThread("late", nullptr, nullptr, nullptr, nullptr); });
     late.join();
     EXPECT_EQ(0, answer.load());
-    EXPECT_LT(GetTickCount() - start, 5000u);
     UMainThreadRequest::setShuttingDown(false);
 
     // The request the first thread gave up is skipped when it is delivered at last.

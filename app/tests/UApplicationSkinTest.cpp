@@ -1,6 +1,7 @@
 // The application's skin loading and the skin packs: a skin file put in use with its alerts, the last
 // skin remembered and loaded again (also in the background), and the packs of a skins folder.
 #include "app/UApplication.h"
+#include "core/tests/CmTestWait.h"
 
 #include "app/UTranslationReader.h"
 #include "app/UTranslator.h"
@@ -332,7 +333,8 @@ TEST_F(UApplicationSkinTest, TheBackgroundLoadTellsItsStateToStartUp)
 {
     EXPECT_EQ(app->getSkinLoadState(), UApplication::kSkinLoadNone);
     auto waitForLoader = [this] {
-        for (int32 i = 0; i < 600 && app->getSkinLoadState() == UApplication::kSkinLoading; ++i)
+        for (const DWORD start = GetTickCount();
+             app->getSkinLoadState() == UApplication::kSkinLoading && GetTickCount() - start < testwait::kHangGuardMs;)
             Sleep(50);
         return app->getSkinLoadState();
     };

@@ -4,6 +4,7 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmTestWait.h"
 #include "core/tests/CmTripwireTestSupport.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "core/threads/FThread.h"
@@ -797,7 +798,7 @@ TEST(DependenciesThreads, RegisterSignalAndRetireWhileTheMainThreadDelivers)
         allDone = true;
         for (DepSignaller* t : threads)
             allDone = allDone && t->waitForEnd(0);
-        ASSERT_LT(GetTickCount() - started, 120000u) << "deadlock";
+        ASSERT_LT(GetTickCount() - started, testwait::kHangGuardMs) << "deadlock";
     }
     deps->deliverDeferred();
     for (DepSignaller* t : threads)

@@ -586,7 +586,7 @@ TEST(FMessengerThreads, PostCancelAndSignalWhileTheMainThreadDelivers)
         running = !named.waitForEnd(0);
         for (MsgWorker* w : workers)
             running = running || !w->waitForEnd(0);
-        ASSERT_LT(GetTickCount() - started, 180000u) << "deadlock";
+        ASSERT_LT(GetTickCount() - started, testwait::kHangGuardMs) << "deadlock";
     }
     loopStep();
     for (MsgWorker* w : workers) {
@@ -662,10 +662,11 @@ DWORD WINAPI msgRunWork(LPVOID p)
     return 0;
 }
 
-// A call that must not wait for a held handler ends within this on any machine; one that waits for it
-// waits for the handler's release, which comes only after the hang guard (longer).
-const DWORD kEndsAtOnceMs = 60000;
-static_assert(kEndsAtOnceMs < testwait::kHangGuardMs, "a call that waits must outlast the check");
+// A call that must not wait for a held handler ends while the handler is held, however slowly the
+// machine runs; one that waits for it waits for the handler's release, which comes only after twice the
+// hang guard, so the check's hang guard runs out first.
+const DWORD kEndsAtOnceMs = testwait::kHangGuardMs;
+const DWORD kHandlerHoldMs = 2 * testwait::kHangGuardMs;
 
 // Runs the work on a thread of its own; true when it ended within the time.
 bool msgEndsWithin(std::function<void()> work, DWORD milliseconds)
@@ -826,7 +827,7 @@ public:
     int32 handleMessage(FMessage& message) override
     {
         SetEvent(inside);
-        WaitForSingleObject(release, testwait::kHangGuardMs);
+        WaitForSingleObject(release, kHandlerHoldMs);
         handled.push_back(message.getName()); // still alive here
         return 1;
     }

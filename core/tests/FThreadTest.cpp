@@ -270,7 +270,7 @@ TEST(FThread, FaultInRunIsReportedOnceAndEndsTheThread)
     ThreadTestWorker t;
     t.fault = true;
     ASSERT_TRUE(t.start(0, "Faulting"));
-    ASSERT_TRUE(t.waitForEnd(180000)); // crash reports are slow under emulation on a busy machine
+    ASSERT_TRUE(t.waitForEnd(testwait::kHangGuardMs)); // crash reports are slow under emulation on a busy machine
     EXPECT_EQ(t.runs, 1);
     EXPECT_EQ(gThreadTestBoxes, 1);
     DWORD code = threadTestExitCode(t);
@@ -281,7 +281,7 @@ TEST(FThread, FaultInRunIsReportedOnceAndEndsTheThread)
     ThreadTestWorker quiet;
     quiet.fault = true;
     ASSERT_TRUE(quiet.start(0, "Faulting quietly"));
-    ASSERT_TRUE(quiet.waitForEnd(180000));
+    ASSERT_TRUE(quiet.waitForEnd(testwait::kHangGuardMs));
     EXPECT_EQ(quiet.runs, 1);
     EXPECT_EQ(gThreadTestBoxes, 1);
 

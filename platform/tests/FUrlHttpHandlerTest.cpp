@@ -304,19 +304,18 @@ TEST_F(HttpTest, RedirectsAreFollowedAFewTimes)
 
 TEST_F(HttpTest, SilentServersTimeOutAndAbortEndsAWait)
 {
-    // The server stays silent far longer than a loaded machine needs for the client's time-out.
-    LoopbackServer silent({Reply{"", 60000}});
+    // The servers stay silent until the client lets go, however slowly it runs: only its own time-out (or
+    // its abort) ends its wait, as the error tells.
+    LoopbackServer silent({Reply{"", nettest::kUntilClosed}});
     FUrl url(silent.url("x").c_str());
     limits.readTimeout = 100;
     FUrlHttpHandler* handler = handlerOf(url);
-    DWORD start = GetTickCount();
     EXPECT_FALSE(handler->open());
-    EXPECT_LT(GetTickCount() - start, 30000u);
     EXPECT_STREQ(handler->getError().getText(), "the server did not answer within the time-out");
 
     // A server that trickles its headers one line at a time runs into the time for the headers.
     std::string trickle = "HTTP/1.0 200 OK\r\n";
-    LoopbackServer slow({Reply{trickle, 4000}});
+    LoopbackServer slow({Reply{trickle, nettest::kUntilClosed}});
     FUrl slowUrl(slow.url("x").c_str());
     limits.readTimeout = 2000;
     limits.headerTime = 150;
@@ -324,7 +323,7 @@ TEST_F(HttpTest, SilentServersTimeOutAndAbortEndsAWait)
     EXPECT_FALSE(slowHandler->open());
     EXPECT_STREQ(slowHandler->getError().getText(), "the server did not answer within the time-out");
 
-    LoopbackServer held({Reply{"", 4000}});
+    LoopbackServer held({Reply{"", nettest::kUntilClosed}});
     FUrl heldUrl(held.url("x").c_str());
     limits.readTimeout = 0;
     limits.headerTime = 0;

@@ -36,20 +36,20 @@ struct JobLog
         lock.unlock();
         return copy;
     }
-    // Waits (bounded) until the log holds the text.
+    // Waits until the log holds the text; false when only the hang guard ended the wait.
     bool waitFor(const std::string& wanted)
     {
-        for (int i = 0; i < 1500; ++i) {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < testwait::kHangGuardMs;) {
             if (get().find(wanted) != std::string::npos)
                 return true;
             changed.waitFor(20);
         }
-        return false;
+        return get().find(wanted) != std::string::npos;
     }
 };
 
-// Writes "r<name>" when it runs, "c<name>" when cancelled, "d<name>" when disposed; a held job waits
-// (bounded, a minute: far longer than a loaded machine needs to cancel it) for its release or its cancel.
+// Writes "r<name>" when it runs, "c<name>" when cancelled, "d<name>" when disposed; a held job waits for
+// its release or its cancel, and writes "t<name>" when only the hang guard ended that wait.
 class LogJob : public FJob
 {
 public:
@@ -57,8 +57,8 @@ public:
     void run(int32 argument) override
     {
         log.add(std::string("r") + name + std::to_string(argument));
-        if (held && !cancelled)
-            release.waitFor(testwait::kHangGuardMs);
+        if (held && !cancelled && !release.waitFor(testwait::kHangGuardMs))
+            log.add(std::string("t") + name);
     }
     void dispose() override
     {
@@ -125,10 +125,9 @@ TEST(JobWorker, ShutdownCancelsWhatIsQueuedAndEnds)
     ASSERT_TRUE(log.waitFor("rh0"));
     worker->addJob(new LogJob(log, 'a'), 1);
     worker->addJob(new LogJob(log, 'b'), 2);
-    DWORD start = GetTickCount();
-    worker->shutdown(); // the running job ends on its cancel, not at the end of its hold
-    EXPECT_LT(GetTickCount() - start, 30000u);
+    worker->shutdown();
     std::string text = log.get();
+    EXPECT_EQ(text.find("th"), std::string::npos) << "the running job ends on its cancel, not at the end of its hold";
     for (const char* done : {"ch", "ca", "da", "cb", "db"})
         EXPECT_NE(text.find(done), std::string::npos) << done;
     EXPECT_NE(text.find("dh"), std::string::npos) << "the cancelled running job is disposed after its run";

@@ -241,10 +241,10 @@ protected:
         return where;
     }
 
-    // Delivers posted messages until the condition holds; false after five seconds.
+    // Delivers posted messages until the condition holds; false when only the hang guard ended the wait.
     static bool dispatchUntil(const std::function<bool()>& condition)
     {
-        for (int32 i = 0; i < 1000; ++i) {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < testwait::kHangGuardMs;) {
             FMessenger::instance()->dispatchPosted();
             if (condition())
                 return true;
@@ -420,14 +420,14 @@ TEST_F(NMessengerTest, ConnectionsWithoutAValidFreshSealPostNothing)
     };
     auto send = [&](const std::string& bytes) {
         auto stream = cmNew<NStream>();
-        stream->setTimeouts(2000, 2000);
+        stream->setTimeouts(testwait::kHangGuardMs, testwait::kHangGuardMs);
         ASSERT_TRUE(stream->connect("127.0.0.1", messenger.getPort(), 6));
         EXPECT_EQ(stream->write(bytes.data(), int64(bytes.size())), int64(bytes.size()));
         stream->close();
     };
     // A silent connection first: it waits on the delivery side, the listener takes the next one.
     auto silent = cmNew<NStream>();
-    silent->setTimeouts(2000, 2000);
+    silent->setTimeouts(testwait::kHangGuardMs, testwait::kHangGuardMs);
     ASSERT_TRUE(silent->connect("127.0.0.1", messenger.getPort(), 6));
     send(frame(sealed, uint32(sealed.size())));
     send(frame(sealed, uint32(sealed.size())));                 // replayed
@@ -595,8 +595,45 @@ private:
     std::vector<SOCKET> fillers;
 };
 
+// A peer whose delivery is held in its opening until the test lets it go (or the delivery is cancelled):
+// a delivery still under way however long the others take, which a time-out never ends first.
+struct HeldOpening;
+HeldOpening* gHeldOpening = nullptr;
+struct HeldOpening
+{
+    HANDLE entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HeldOpening() { gHeldOpening = this; }
+    ~HeldOpening()
+    {
+        gHeldOpening = nullptr;
+        CloseHandle(entered);
+        CloseHandle(release);
+    }
+};
+
+class HeldUrlHandler : public FUrlHandler
+{
+    CM_CLASS_UNREGISTERED(HeldUrlHandler, FUrlHandler)
+public:
+    explicit HeldUrlHandler(FUrl* url) : FUrlHandler(url) {}
+    bool open() override
+    {
+        SetEvent(gHeldOpening->entered);
+        WaitForSingleObject(gHeldOpening->release, testwait::kHangGuardMs);
+        return false;
+    }
+    bool close() override { return false; }
+    void abort() override { SetEvent(gHeldOpening->release); }
+};
+
+FUrlHandler* makeHeldHandler(FUrl* url) { return gHeldOpening ? new HeldUrlHandler(url) : nullptr; }
+
 TEST_F(NMessengerTest, ASilentPeerHoldsUpNoOtherDelivery)
 {
+    static const bool registered = registerUrlProtocol("nmtestheld", 1, &makeHeldHandler);
+    ASSERT_TRUE(registered);
+    HeldOpening held;
     SilentListener silent;
     ASSERT_NE(silent.port, 0);
     NMessenger b;
@@ -611,10 +648,15 @@ TEST_F(NMessengerTest, ASilentPeerHoldsUpNoOtherDelivery)
     ASSERT_TRUE(a.addPeer("127.0.0.1", silent.port)); // first in the list: its delivery starts first
     ASSERT_TRUE(a.addPeer("127.0.0.1", b.getPort()));
 
+    // A delivery under way first, held for as long as the live peer's delivery takes.
     FMessage ping("Ping");
+    a.sendTo(FUrl("nmtestheld", "127.0.0.1", 1, "", "", ""), "TestReceiver", &ping);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.entered, testwait::kHangGuardMs));
     a.sendToAll("TestReceiver", &ping);
-    EXPECT_TRUE(dispatchUntil([&] { return !receiver.received.empty(); }));
-    EXPECT_TRUE(a.hasPeer("127.0.0.1", silent.port)) << "the live peer's delivery waited for the silent one";
+    EXPECT_TRUE(dispatchUntil([&] { return !receiver.received.empty(); }))
+        << "the live peer's delivery waited for the held one";
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(held.release, 0)) << "the held delivery was broken off";
+    SetEvent(held.release);
     // The silent delivery fails on its own and drops its peer.
     EXPECT_TRUE(dispatchUntil([&] { return !a.hasPeer("127.0.0.1", silent.port); }));
     a.stop();

@@ -1,4 +1,5 @@
 #include "platform/net/NStream.h"
+#include "core/tests/CmTestWait.h"
 
 #include "platform/tests/NetTestSupport.h"
 
@@ -31,7 +32,7 @@ protected:
     CmRef<NStream> connectTo(LoopbackServer& server)
     {
         auto stream = cmNew<NStream>();
-        stream->setTimeouts(2000, 2000);
+        stream->setTimeouts(testwait::kHangGuardMs, testwait::kHangGuardMs);
         EXPECT_TRUE(stream->connect("127.0.0.1", server.port(), 6));
         return stream;
     }
@@ -68,7 +69,7 @@ TEST_F(NetTest, ReadLineRefusesEndlessLines)
 
 TEST_F(NetTest, TypedValuesTravelInNetworkOrderBothWays)
 {
-    LoopbackServer server({Reply{std::string("\x01\x02\x03\x04", 4), 2000, true}});
+    LoopbackServer server({Reply{std::string("\x01\x02\x03\x04", 4), nettest::kUntilClosed, true}});
     auto stream = connectTo(server);
     ASSERT_TRUE(stream->writeText("ping\r\n\r\n", false));
     int32 value = 0;
@@ -96,9 +97,9 @@ TEST_F(NetTest, EchoStreamGetsACopyOfTheTraffic)
 
 TEST_F(NetTest, ASilentPeerTimesOutAndAnAbortWakesABlockedRead)
 {
-    LoopbackServer server({Reply{"", 3000, false}, Reply{"", 3000, false}});
+    LoopbackServer server({Reply{"", nettest::kUntilClosed, false}, Reply{"", nettest::kUntilClosed, false}});
     auto timed = cmNew<NStream>();
-    timed->setTimeouts(2000, 100);
+    timed->setTimeouts(testwait::kHangGuardMs, 100);
     ASSERT_TRUE(timed->connect("127.0.0.1", server.port(), 6));
     char byte;
     EXPECT_EQ(timed->read(&byte, 1), 0);
@@ -175,7 +176,7 @@ TEST_F(NetTest, ServersAndRefusedConnections)
     EXPECT_EQ(server->getState(), NServer::kClosed);
 
     auto refused = cmNew<NStream>();
-    refused->setTimeouts(2000, 0);
+    refused->setTimeouts(testwait::kHangGuardMs, 0);
     EXPECT_FALSE(refused->connect("127.0.0.1", port, 6)) << "nothing listens there any more";
     EXPECT_FALSE(refused->hasTimedOut());
 }
@@ -196,7 +197,7 @@ TEST_F(NetTest, DatagramsOnLoopbackOnly)
     EXPECT_EQ(sender->receive(buffer, sizeof buffer), 0) << "a sender does not receive";
     EXPECT_EQ(receiver->send("x", 1), 0) << "a receiver does not send";
 
-    receiver->setTimeouts(0, 2000);
+    receiver->setTimeouts(0, testwait::kHangGuardMs);
     EXPECT_EQ(receiver->receive(buffer, sizeof buffer), 5);
     EXPECT_EQ(std::string(buffer, 5), "hello");
     EXPECT_EQ(receiver->getSenderAddress(), CmCString("127.0.0.1"));
@@ -209,7 +210,7 @@ TEST_F(NetTest, DatagramsOnLoopbackOnly)
     auto udp = cmNew<NUDPStream>();
     ASSERT_TRUE(udp->connect("127.0.0.1", port, 17));
     EXPECT_EQ(udp->write("abc", 3), 3);
-    receiver->setTimeouts(0, 2000);
+    receiver->setTimeouts(0, testwait::kHangGuardMs);
     EXPECT_EQ(receiver->read(buffer, sizeof buffer), 3);
 }
 
@@ -222,8 +223,8 @@ TEST_F(NetTest, SocketWaitsLongerThanASecondAreValid)
     sender->setTargetAddress(htonl(INADDR_LOOPBACK));
     ASSERT_TRUE(sender->open(receiver->getPort()));
     sender->send("x", 1);
-    // A time-out of 1.5 s must wait (not fail at once as an invalid time value would).
-    EXPECT_TRUE(receiver->getSocket()->waitFor(NSocket::kReadable, 1500));
+    // A time-out of more than a second must wait (not fail at once as an invalid time value would).
+    EXPECT_TRUE(receiver->getSocket()->waitFor(NSocket::kReadable, testwait::kHangGuardMs));
     EXPECT_FALSE(sender->getSocket()->waitFor(NSocket::kReadable, NSocket::kPoll));
 }
 

@@ -1,8 +1,10 @@
 // A scripted server on 127.0.0.1 for network tests: it answers the connections it accepts, one reply
-// each in order, and records what each client sent up to its blank line. Every wait is bounded.
+// each in order, and records what each client sent up to its blank line. Every wait is bounded by the
+// hang guard only.
 #pragma once
 
 #include "core/CmRef.h"
+#include "core/tests/CmTestWait.h"
 #include "platform/net/NServer.h"
 #include "platform/net/NSocket.h"
 #include "platform/net/NStream.h"
@@ -16,10 +18,13 @@
 
 namespace nettest {
 
+const uint32 kUntilClosed = testwait::kHangGuardMs;
+
 struct Reply
 {
     std::string bytes;
-    // After sending: keep the connection open this long (or until the client closes it).
+    // After sending: keep the connection open this long (or until the client closes it); kUntilClosed
+    // keeps it open until the client closes it (a silent peer, however slowly the client runs).
     uint32 holdOpen = 0;
     // Read the request's lines up to the blank line before answering.
     bool readRequest = true;
@@ -74,7 +79,7 @@ private:
             auto stream = CmRef<NStream>::adopt(server->accept());
             if (!stream)
                 return;
-            stream->setTimeouts(0, 5000);
+            stream->setTimeouts(0, testwait::kHangGuardMs);
             std::string request;
             if (reply.readRequest) {
                 CmCString line;

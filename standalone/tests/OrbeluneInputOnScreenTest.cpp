@@ -4,6 +4,7 @@
 // that size; while an alert or the about box is open the program's other windows take neither keys,
 // menus, wheel nor mouse, and the click that ends the about box reaches no window; the tempo's slider
 // dragged out past the setup dialog's edge lets go at the release over the desktop.
+#include "core/tests/CmTestWait.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
 #include "platform/UAlert.h"
@@ -18,6 +19,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UInputSource.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/views/layout/UView.h"
@@ -26,9 +28,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +105,33 @@ bool hits(const POINT& where, HWND window)
 {
     HWND hit = WindowFromPoint(where);
     return hit == window || IsChild(window, hit);
+}
+
+BOOL CALLBACK collectShownWindow(HWND window, LPARAM list)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// The program's top-level windows that are shown (safe to ask from any thread).
+std::vector<HWND> shownWindows()
+{
+    std::vector<HWND> shown;
+    EnumWindows(&collectShownWindow, reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
+// The person waits (on a thread of its own) until the program shows what the next input is meant for,
+// as long as that takes on a loaded machine; false when only the hang guard ended the wait.
+bool waitUntil(const std::function<bool()>& shown)
+{
+    for (const DWORD start = GetTickCount(); !shown(); Sleep(5))
+        if (GetTickCount() - start > testwait::kHangGuardMs)
+            return false;
+    return true;
 }
 
 //------------------------------------------------------------------------------------------------------------
@@ -277,15 +308,14 @@ TEST_F(OnScreenPerson, ThePressThatEndsTheSplashReachesNoWindowHowLongOrShortItI
     const Case cases[] = {{"a press held on the splash", 400}, {"a click too short for any check", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Without the press the splash would be held a minute.
-        UApplication::setSplashTime(60000);
+        // Without the press the splash would be held as long as a hang guard.
+        UApplication::setSplashTime(int32(testwait::kHangGuardMs));
         CountingInput input;
         SplashHoldApplication* application = new SplashHoldApplication(applicationName().c_str(), input);
         std::atomic<bool> sent{false};
         int32 sleepsAtPress = -1;
         std::thread person([&] {
-            for (int i = 0; i < 24000 && !application->holding; ++i)
-                Sleep(5);
+            waitUntil([application] { return application->holding.load(); });
             sleepsAtPress = input.sleeps;
             const POINT centre = screenCentre();
             if (c.heldMs) {
@@ -309,9 +339,11 @@ TEST_F(OnScreenPerson, ThePressThatEndsTheSplashReachesNoWindowHowLongOrShortItI
         EXPECT_EQ(script.steps.size(), script.done.size());
         EXPECT_TRUE(application->holding) << "the splash was held";
         EXPECT_FALSE(application->valuesAtStartup.empty());
-        // The hold ended with the press, not with the splash time (a check every 20 ms).
+        // The hold ended with the press, long before the splash time would have ended it (a check every
+        // 20 ms).
         EXPECT_GE(application->sleepsAtStartup, sleepsAtPress);
-        EXPECT_LT(application->sleepsAtStartup - sleepsAtPress, 200);
+        EXPECT_LT(application->sleepsAtStartup - sleepsAtPress,
+                  int32(testwait::kHangGuardMs / UApplication::kSplashCheckInterval / 2));
         application->release();
     }
 }
@@ -404,7 +436,6 @@ TEST_F(OnScreenPerson, WhileAnAlertIsOpenTheProgramsOtherWindowsTakeNoKeysMenusW
         // The person holds Ctrl, types O, lets Ctrl go; then clicks the editor, turns the wheel over it,
         // clicks the setup dialog's Close and the editor's File menu, and presses Esc.
         int32 phase = 0;
-        DWORD phaseStart = 0;
         POINT bar = {}, closePoint = {}, fileMenu = {};
         UController::ModalResponder previous = UController::setModalResponder([&](UWindow* alert, int32 round) {
             lastRound = round;
@@ -434,12 +465,10 @@ TEST_F(OnScreenPerson, WhileAnAlertIsOpenTheProgramsOtherWindowsTakeNoKeysMenusW
                 aimed = hits(bar, editor) && hits(closePoint, setup) && hits(fileMenu, editor);
                 send({key(VK_CONTROL, false), key('O', false), key('O', true)});
                 phase = 1;
-                phaseStart = GetTickCount();
                 return true;
             }
-            // The input takes its way through the queue.
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            if (phase == 1 && GetTickCount() - phaseStart > 500) {
+            // The rest follows the keys in the queue, whenever they are taken.
+            if (phase == 1) {
                 std::vector<INPUT> inputs = {key(VK_CONTROL, true)};
                 addClick(inputs, bar);
                 inputs.push_back(mouseAt(bar, MOUSEEVENTF_WHEEL, WHEEL_DELTA));
@@ -450,8 +479,9 @@ TEST_F(OnScreenPerson, WhileAnAlertIsOpenTheProgramsOtherWindowsTakeNoKeysMenusW
                 inputs.push_back(key(VK_ESCAPE, true));
                 send(inputs);
                 phase = 2;
+                return true;
             }
-            return round < 150;
+            return uctest::awaitInput(); // the input takes its way through the queue
         });
         answer = UAlert::show("The program file could not be read.");
         UController::setModalResponder(previous);
@@ -483,7 +513,6 @@ TEST_F(OnScreenPerson, WhileTheAboutBoxIsOpenNothingBehindItStartsAndTheClickTha
         FFileSelectorRunner runner = setFileSelectorRunner(&countFileDialog);
         fileDialogs = 0;
         int32 phase = 0;
-        DWORD phaseStart = 0;
         POINT centre = {};
         UController::ModalResponder previous = UController::setModalResponder([&](UWindow* box, int32 round) {
             lastRound = round;
@@ -500,17 +529,17 @@ TEST_F(OnScreenPerson, WhileTheAboutBoxIsOpenNothingBehindItStartsAndTheClickTha
                 overEditor = hits(centre, handle);
                 send({key(VK_CONTROL, false), key('O', false), key('O', true), key(VK_CONTROL, true)});
                 phase = 1;
-                phaseStart = GetTickCount();
                 return true;
             }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            if (phase == 1 && GetTickCount() - phaseStart > 500) {
+            // The click follows the keys in the queue, whenever they are taken.
+            if (phase == 1) {
                 std::vector<INPUT> inputs;
                 addClick(inputs, centre);
                 send(inputs);
                 phase = 2;
+                return true;
             }
-            return round < 150;
+            return uctest::awaitInput();
         });
         app()->showAbout(false);
         UController::setModalResponder(previous);
@@ -560,9 +589,16 @@ TEST_F(OnScreenPerson, TheTempoSliderDraggedOutOfTheDialogLetsGoAtTheReleaseOver
         ASSERT_GE(desktop.x, 0) << "some of the desktop shows";
         const POINT bar = {onBar.h, onBar.v};
         ASSERT_TRUE(hits(bar, setupDialog()->getWindowHandle()));
-        person = std::thread([bar, desktop, &released] {
+        const std::vector<HWND> before = shownWindows();
+        person = std::thread([bar, desktop, before, &released] {
             send({mouseAt(bar, 0), mouseAt(bar, MOUSEEVENTF_LEFTDOWN)});
-            Sleep(300); // the popup slider opens under the pointer
+            // The popup slider opens under the pointer: a window of the program's that was not shown before.
+            waitUntil([&before] {
+                for (HWND shown : shownWindows())
+                    if (std::find(before.begin(), before.end(), shown) == before.end())
+                        return true;
+                return false;
+            });
             POINT from;
             GetCursorPos(&from);
             for (int32 step = 1; step <= 10; ++step) {

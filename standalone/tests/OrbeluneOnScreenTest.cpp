@@ -3,6 +3,7 @@
 // own input (presses on the option menus and the routing matrix, a wheel step on the tempo) with the
 // menus' choices made in place of the person; the engine follows, and a note played on the scripted
 // MIDI keyboard reaches the driver's captured output through the running program.
+#include "core/tests/CmTestWait.h"
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/drex/DrexHost.h"
@@ -357,7 +358,7 @@ TEST_F(OnScreenProgram, TheEditorWindowHasItsCaptionCloseBoxAndFrameAboveTheMenu
         EXPECT_EQ(2u, alerts.questions.size());
     });
     ProgramApplication* application = makeApplication();
-    const bool ended = script.run(application, 120000, false);
+    const bool ended = script.run(application, testwait::kHangGuardMs, false);
     application->release();
     EXPECT_TRUE(ended) << script.stuckAt;
     EXPECT_EQ(script.steps.size(), script.done.size()) << testing::PrintToString(alerts.messages);

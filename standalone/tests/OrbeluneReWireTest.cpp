@@ -28,7 +28,8 @@ namespace {
 
 using namespace standalone_test;
 
-// The stand-in mixer in a process of its own, with a script; its report is read at the end.
+// The stand-in mixer in a process of its own, with a script; its report is read at the end. Its steps
+// that name no time wait minutes for the program (a hang guard).
 class Mixer
 {
 public:
@@ -62,7 +63,7 @@ public:
         DeleteFileA(scriptFile.c_str());
         DeleteFileA(reportFile.c_str());
     }
-    // The mixer runs (its running mark exists) within the time.
+    // The mixer runs (its running mark exists) within the time (a hang guard).
     bool waitRunning(DWORD limit)
     {
         for (DWORD start = GetTickCount(); GetTickCount() - start < limit; Sleep(50)) {
@@ -74,7 +75,7 @@ public:
         }
         return false;
     }
-    // The mixer ended within the time; its report then.
+    // The mixer ended within the time (a hang guard); its report then.
     std::string finish(DWORD limit)
     {
         if (process.hProcess && WaitForSingleObject(process.hProcess, limit) != WAIT_OBJECT_0)
@@ -98,7 +99,7 @@ protected:
 
 TEST_F(OrbeluneReWireTest, StartedBesideAMixerTheProgramIsAReWireSlave)
 {
-    Mixer mixer("connect 120000\nexpect rInf 120000\ninfo 256 48000\nexpect pRdy 60000\nexpect pKil 120000\n");
+    Mixer mixer("connect\nexpect rInf\ninfo 256 48000\nexpect pRdy\nexpect pKil\n");
     ASSERT_TRUE(mixer.waitRunning(testwait::kHangGuardMs));
     LoopScript script;
     script.add("a slave", [] {
@@ -139,7 +140,7 @@ TEST_F(OrbeluneReWireTest, StartedBesideAMixerTheProgramIsAReWireSlave)
     const bool ended = script.run(application);
     application->release();
     EXPECT_TRUE(ended) << script.stuckAt;
-    const std::string report = mixer.finish(60000);
+    const std::string report = mixer.finish(testwait::kHangGuardMs);
     EXPECT_NE(std::string::npos, report.find("expect rInf 1")) << report;
     EXPECT_NE(std::string::npos, report.find("expect pKil 1")) << report;
 }
@@ -149,8 +150,8 @@ TEST_F(OrbeluneReWireTest, StartedBesideAMixerTheProgramIsAReWireSlave)
 TEST_F(OrbeluneReWireTest, AFaultOfTheInstrumentWhileRenderingIsToldAndLaterBlocksServeNothing)
 {
     setInstrumentConfig("marker=1; fault.process=av; fault.process.skip=1");
-    Mixer mixer("connect 120000\nexpect rInf 120000\ninfo 256 48000\nexpect pRdy 60000\n"
-                "block 64 3\nblock 64 3\nblock 64 3\nexpect pKil 120000\n");
+    Mixer mixer("connect\nexpect rInf\ninfo 256 48000\nexpect pRdy\n"
+                "block 64 3\nblock 64 3\nblock 64 3\nexpect pKil\n");
     ASSERT_TRUE(mixer.waitRunning(testwait::kHangGuardMs));
     LoopScript script;
     script.add("the person is told", [] {}, [this] { return !alerts.messages.empty(); });
@@ -164,7 +165,7 @@ TEST_F(OrbeluneReWireTest, AFaultOfTheInstrumentWhileRenderingIsToldAndLaterBloc
     EXPECT_EQ(std::vector<std::string>({"The plug-in \"standalone_tests\" stopped with a fault. It is not called again: "
                                         "the program plays silence until it is started again."}),
               alerts.messages);
-    const std::string report = mixer.finish(60000);
+    const std::string report = mixer.finish(testwait::kHangGuardMs);
     EXPECT_NE(std::string::npos, report.find("block 0 stopped=1 served=00000003")) << report;
     EXPECT_NE(std::string::npos, report.find("block 1 stopped=1 served=00000000")) << report;
     EXPECT_NE(std::string::npos, report.find("block 2 stopped=1 served=00000000")) << report;

@@ -82,6 +82,7 @@ public:
                 script.done.push_back(step.what);
                 if (step.run)
                     step.run();
+                start = GetTickCount(); // the next step's wait begins
                 if (next == script.steps.size() && quitAfterLast && controller)
                     controller->quit();
             } else if (GetTickCount() - start > limit) {

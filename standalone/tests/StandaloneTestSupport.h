@@ -7,6 +7,7 @@
 #include "app/menus/UNativeMenu.h"
 #include "core/CmObject.h"
 #include "core/FMessage.h"
+#include "core/tests/CmTestWait.h"
 #include "standalone/OrbeluneApplication.h"
 #include "standins/audiodriver/DrexStandinHooks.h"
 #include "standins/instrument/ZolInstrumentHook.h"
@@ -65,7 +66,8 @@ public:
 };
 
 // Steps run by the application's message loop, one a timer tick, each when its condition holds (or
-// at once without one); the loop is asked to quit after the last step, or when the time limit passes.
+// at once without one); the loop is asked to quit after the last step, or when a step (or the start-up
+// before the first) has waited longer than the time limit: a hang guard, by default testwait's.
 class LoopScript
 {
 public:
@@ -80,7 +82,7 @@ public:
     }
     // Runs the application (start-up and loop) with the script; false when the time limit ended it. The
     // last step may quit the program itself; otherwise the loop is asked to quit after it.
-    bool run(ProgramApplication* application, uint32 limitMs = 120000, bool quitAfterLastStep = true);
+    bool run(ProgramApplication* application, uint32 limitMs = testwait::kHangGuardMs, bool quitAfterLastStep = true);
     // The steps that ran, in order.
     std::vector<std::string> done;
     // The step the time limit stopped at (empty when none).

@@ -431,48 +431,68 @@ TEST_F(OnScreenPortSelection, AClickOpensThePortsWithTheCurrentCheckedAndAClickO
 
     int32 keysMarks = -1, padsMarks = -1, separatorMarks = -1, rowHeight = 0, rounds = 0;
     std::string keysConnections;
+    bool clicked = false, gaveUp = false;
+    // Whether the popup lies under the point, waited for within one round: the loop's rounds are counted,
+    // a wait for the display is not.
+    auto shownAt = [](HWND native, const UPoint& at) {
+        for (const DWORD start = GetTickCount(); GetAncestor(WindowFromPoint(POINT{at.h, at.v}), GA_ROOT) != native;
+             Sleep(5))
+            if (GetTickCount() - start > testwait::kHangGuardMs)
+                return false;
+        return true;
+    };
     uctest::ModalResponderScope person([&](UWindow* popup, int32 round) {
         rounds = round + 1;
+        if (clicked) {
+            gaveUp = !uctest::awaitInput(); // the click travels through the display server
+            return !gaveUp;
+        }
         UMatrixView* matrix = runningMatrix();
-        // The popup is given a few rounds to reach the display.
-        if (round == 20 && matrix) {
+        // The popup is given a few rounds to reach the display; the click waits until it lies under the
+        // point.
+        if (round >= 20 && matrix) {
             PPortSelectionDef* rows = static_cast<PPortSelectionDef*>(matrix->getDef());
             const int32 keysRow = rowOf(*rows, "Keys");
             const int32 padsRow = rowOf(*rows, "Pads");
             HWND native = popup->getWindowHandle();
-            SetForegroundWindow(native);
-            popup->redraw(false);
-            keysMarks = markPixels(native, matrix, keysRow);
-            padsMarks = markPixels(native, matrix, padsRow);
-            separatorMarks = markPixels(native, matrix, keysRow - 1);
-            URect cell;
-            matrix->getCellRect(0, keysRow, cell);
-            rowHeight = cell.getHeight();
-            CmCString text;
-            PPortSelectionDef::getConnectionText(rows->getPort(keysRow), text);
-            keysConnections = text.text();
             UPoint at = rowInWindow(matrix, 0, padsRow);
             popup->clientToScreen(at);
-            std::vector<INPUT> inputs;
-            uctest::pushClick(inputs, POINT{at.h, at.v});
-            SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-        } else {
-            Sleep(5);
+            if (shownAt(native, at)) {
+                SetForegroundWindow(native);
+                popup->redraw(false);
+                keysMarks = markPixels(native, matrix, keysRow);
+                padsMarks = markPixels(native, matrix, padsRow);
+                separatorMarks = markPixels(native, matrix, keysRow - 1);
+                URect cell;
+                matrix->getCellRect(0, keysRow, cell);
+                rowHeight = cell.getHeight();
+                CmCString text;
+                PPortSelectionDef::getConnectionText(rows->getPort(keysRow), text);
+                keysConnections = text.text();
+                std::vector<INPUT> inputs;
+                uctest::pushClick(inputs, POINT{at.h, at.v});
+                SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+                clicked = true;
+                return true;
+            }
+            gaveUp = true;
+            return false;
         }
-        return round < 200;
+        Sleep(5);
+        return true;
     });
     UPoint field(100, 20);
     window->clientToScreen(field);
     std::vector<INPUT> inputs;
     uctest::pushClick(inputs, POINT{field.h, field.v});
     SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-    for (int i = 0; i < 400 && rounds == 0; ++i)
-        uctest::pumpMessages(1);
-    for (int i = 0; i < 100 && UPopupListWindow::getCurrentPopupList(); ++i)
-        uctest::pumpMessages(1);
+    uctest::pumpUntil([&] { return rounds > 0; });
+    uctest::pumpUntil([] { return !UPopupListWindow::getCurrentPopupList(); });
 
     ASSERT_GT(rounds, 20) << "the click on the option menu opened no popup";
-    EXPECT_LT(rounds, 200) << "the popup ended only because the responder gave up";
+    EXPECT_TRUE(clicked) << "the popup never lay under the point";
+    EXPECT_FALSE(gaveUp) << "the popup ended only because the responder gave up";
+    EXPECT_LT(rounds, int32(UController::kResponderRounds)) << "the popup ended only because its rounds ran out";
     EXPECT_GT(keysMarks, 0) << "the current port is checked";
     EXPECT_EQ(0, padsMarks);
     EXPECT_EQ(rowHeight, separatorMarks) << "the separator's line crosses the square";

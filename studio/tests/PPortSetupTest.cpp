@@ -518,7 +518,7 @@ TEST(PPort, DeliveryOnAnotherThreadWhileConnectionsChange)
         source->disconnect(passing);
         passing->release();
     }
-    while (shared.deliveries < 50)
+    for (const DWORD start = GetTickCount(); shared.deliveries < 50 && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(1);
     InterlockedExchange(&shared.stop, 1);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, testwait::kHangGuardMs));

@@ -90,8 +90,9 @@ int main(int argc, char** argv)
     if (!process)
         return 2;
 
-    // A message that is up already (of the question class only: without one, every window would count).
-    for (DWORD shown = GetTickCount(); questionClass && GetTickCount() - shown < 10000;) {
+    // A message that is up already (of the question class only: without one, every window would count),
+    // answered until none is left, within the same time as the whole close.
+    for (DWORD shown = GetTickCount(); questionClass && GetTickCount() - shown < timeout;) {
         HWND message = nullptr;
         for (HWND window : windowsOf(processId, questionClass))
             if (window != main && IsWindowEnabled(window))

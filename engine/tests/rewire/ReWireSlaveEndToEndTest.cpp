@@ -28,6 +28,13 @@ struct MixerRun
                 return true;
         return false;
     }
+    size_t count(const std::string& prefix) const
+    {
+        size_t n = 0;
+        for (const std::string& l : report)
+            n += l.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+        return n;
+    }
     // The first report line that starts with `prefix`.
     std::string find(const std::string& prefix) const
     {
@@ -77,20 +84,31 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
+// The named event that ends the slave host without "quit" (exit code 3); one per test process, so that
+// runs side by side keep apart.
+std::string slaveEndEvent() { return "OrbeluneTestSlaveEnd" + std::to_string(GetCurrentProcessId()); }
+
+// How the slave host ends when the script cannot make it quit. The end event is set by the script (its
+// "signal" step), or here once the mixer has ended: at once, or after the slave has answered the block
+// the mixer started before it vanished. Nothing waits for a time: the host's own limit is a hang guard.
+enum class SlaveEnd { kAfterMixer, kAfterBlockInProgress };
+
 // Runs the mixer with a script; it starts the slave host with the test instrument configured by
 // `instrumentConfig`. Channels K = 2 of F = 256 frames unless `mixerOptions` says otherwise.
 MixerRun runMixer(const std::string& script, const std::string& instrumentConfig = "marker=1",
-                  const std::string& mixerOptions = "", int slaveTimeout = int(testwait::kHangGuardMs),
-                  const char* ipc = "OrbeluneReWireIPC", DWORD waitLimit = 4 * testwait::kHangGuardMs)
+                  const std::string& mixerOptions = "", SlaveEnd end = SlaveEnd::kAfterMixer)
 {
+    const char* const ipc = "OrbeluneReWireIPC";
     MixerRun run;
     rwtest::TempFolder dir;
     rwtest::writeFile(dir.file("script.txt"), script);
     rwtest::writeFile(dir.file("instrument.cfg"), instrumentConfig);
     SetEnvironmentVariableA("ZOL_INSTRUMENT_CONFIG", dir.file("instrument.cfg").c_str());
+    HANDLE endEvent = CreateEventA(nullptr, TRUE, FALSE, slaveEndEvent().c_str());
+    ResetEvent(endEvent);
     const std::string bin = rwtest::programFolder();
-    std::string slave = "\\\"" + bin + "rewire_slave_host.exe\\\" --log \\\"" +
-                        dir.file("slave.log") + "\\\" --timeout " + std::to_string(slaveTimeout);
+    std::string slave = "\\\"" + bin + "rewire_slave_host.exe\\\" --log \\\"" + dir.file("slave.log") +
+                        "\\\" --end-event " + slaveEndEvent();
     std::string command = "\"" + bin + "rewire_mixer.exe\" --ipc " + ipc + " --sig Orbl --channels 2 --frames 256 " +
                           mixerOptions + " --script \"" + dir.file("script.txt") + "\" --report \"" +
                           dir.file("report.txt") + "\" --slave \"" + slave + "\"";
@@ -100,7 +118,8 @@ MixerRun runMixer(const std::string& script, const std::string& instrumentConfig
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
     if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        if (WaitForSingleObject(pi.hProcess, waitLimit) != WAIT_OBJECT_0) {
+        // Each of the mixer's steps waits minutes at most for the slave.
+        if (WaitForSingleObject(pi.hProcess, 4 * testwait::kHangGuardMs) != WAIT_OBJECT_0) {
             TerminateProcess(pi.hProcess, 98);
             WaitForSingleObject(pi.hProcess, testwait::kHangGuardMs);
         }
@@ -112,12 +131,21 @@ MixerRun runMixer(const std::string& script, const std::string& instrumentConfig
     }
     SetEnvironmentVariableA("ZOL_INSTRUMENT_CONFIG", nullptr);
     run.report = lines(rwtest::readFile(dir.file("report.txt")));
-    // The slave writes its log after its close; give a slave that outlives the mixer time to finish.
+    // A slave that outlives the mixer is ended by the end event; it writes its log after its close.
     std::string pidLine = run.find("slave started pid=");
     if (!pidLine.empty()) {
         HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, (DWORD)atol(pidLine.c_str() + 18));
+        if (process && end == SlaveEnd::kAfterBlockInProgress) {
+            // The slave keeps the stop signal while it runs; it is set once the block is done.
+            HANDLE stop = OpenEventA(SYNCHRONIZE, FALSE, (std::string(ipc) + "StopSignal").c_str());
+            const bool stopped = stop && WaitForSingleObject(stop, testwait::kHangGuardMs) == WAIT_OBJECT_0;
+            run.report.push_back(std::string("observed block in progress stopped=") + (stopped ? "1" : "0"));
+            if (stop)
+                CloseHandle(stop);
+        }
+        SetEvent(endEvent);
         if (process) {
-            if (WaitForSingleObject(process, (DWORD)slaveTimeout + 20000) == WAIT_OBJECT_0) {
+            if (WaitForSingleObject(process, testwait::kHangGuardMs) == WAIT_OBJECT_0) {
                 DWORD code = 0;
                 GetExitCodeProcess(process, &code);
                 run.report.push_back("observed slave exit=" + std::to_string(code));
@@ -127,6 +155,7 @@ MixerRun runMixer(const std::string& script, const std::string& instrumentConfig
             CloseHandle(process);
         }
     }
+    CloseHandle(endEvent);
     run.slaveLog = lines(rwtest::readFile(dir.file("slave.log")));
     return run;
 }
@@ -316,7 +345,6 @@ TEST(ReWireSlaveEndToEnd, StartBeforeInfoAndAShortInfoMessage)
     MixerRun run = runMixer("connect\nexpect rInf\n"
                             "start\n"
                             "infoshort 256 48000\n"
-                            "expect pRdy 1500\n"
                             "event 0 0 0x90 60 100\n"
                             "block 64 3 0 1 120000 4 4\n"
                             "info 256 48000\nexpect pRdy\n"
@@ -325,7 +353,6 @@ TEST(ReWireSlaveEndToEnd, StartBeforeInfoAndAShortInfoMessage)
                             std::string(kQuit));
     SCOPED_TRACE(reportText(run));
     EXPECT_TRUE(run.stopped(0));  // answered although nothing is rendered
-    EXPECT_TRUE(run.has("expect pRdy 0"));
     EXPECT_TRUE(run.stopped(1));
     EXPECT_TRUE(span(run.audio(1, 0), 0, 64, kSentinel));
     EXPECT_EQ("00000000", run.served(1));
@@ -333,6 +360,8 @@ TEST(ReWireSlaveEndToEnd, StartBeforeInfoAndAShortInfoMessage)
     EXPECT_TRUE(span(run.audio(2, 0), 0, 64, kLevel0));
     EXPECT_EQ(1u, run.slaveLines("process ").size());
     EXPECT_TRUE(run.has("slave exit=0"));
+    // The slave has ended, so every message it sent has been read: the short information got no answer.
+    EXPECT_EQ(1u, run.count("msg pRdy "));
 }
 
 TEST(ReWireSlaveEndToEnd, ADroppedConnectionOrAnOversizedMessageLeavesTheSlaveRendering)
@@ -340,13 +369,16 @@ TEST(ReWireSlaveEndToEnd, ADroppedConnectionOrAnOversizedMessageLeavesTheSlaveRe
     using namespace rwe2e_test;
     for (const char* fault : {"drop", "oversize"}) {
         SCOPED_TRACE(fault);
-        MixerRun run = runMixer(std::string(kStartUp) + fault + "\nsleep 300\n" +
-                                    "event 0 0 0x90 60 100\nblock 64 3 0 1 120000 4 4\n" + kQuit,
-                                "marker=1", "", 4000);
+        // "quit" can no longer arrive once the slave has let go of the port: the end event ends it.
+        MixerRun run = runMixer(std::string(kStartUp) + fault + "\ndisconnected\n" +
+                                "event 0 0 0x90 60 100\nblock 64 3 0 1 120000 4 4\n" + "quit\nsignal " +
+                                slaveEndEvent() + "\nwaitslave\n");
         SCOPED_TRACE(reportText(run));
+        EXPECT_TRUE(run.has("disconnected 1"));
         EXPECT_TRUE(run.stopped(0));
         EXPECT_TRUE(span(run.audio(0, 0), 0, 64, kLevel0));
-        // "quit" can no longer arrive: the slave ends by its own time limit, without a crash.
+        EXPECT_TRUE(run.has("signal " + slaveEndEvent() + " 1"));
+        // Ended without "quit", and without a crash.
         EXPECT_TRUE(run.has("slave exit=3"));
     }
 }
@@ -356,10 +388,12 @@ TEST(ReWireSlaveEndToEnd, AMixerThatVanishesMidBlock)
     using namespace rwe2e_test;
     MixerRun run = runMixer(std::string(kStartUp) + "event 0 0 0x90 60 100\nblock 64 3 0 1 120000 4 4\n" +
                                 "startvanish\n",
-                            "marker=1", "", 4000);
+                            "marker=1", "", SlaveEnd::kAfterBlockInProgress);
     SCOPED_TRACE(reportText(run));
     EXPECT_TRUE(run.stopped(0));
     EXPECT_TRUE(run.has("vanished"));
+    // The block in progress is answered and rendered; the slave stays until it is ended, without a crash.
+    EXPECT_TRUE(run.has("observed block in progress stopped=1"));
     EXPECT_TRUE(run.has("observed slave exit=3"));
-    EXPECT_EQ(2u, run.slaveLines("process ").size());  // the block in progress was rendered too
+    EXPECT_EQ(2u, run.slaveLines("process ").size());
 }

@@ -497,7 +497,7 @@ TEST_F(ReWireSlaveTest, QuitEndsTheMessageLoop)
     device.sendMessage(kReWireMsgQuit, 12, 12);
     // The application's loop pumps the ReWire messages with the controller's 20 ms timer; the mixer's
     // "quit" ends it.
-    EXPECT_TRUE(controller->runUntilQuit(30000));
+    EXPECT_TRUE(controller->runUntilQuit(testwait::kHangGuardMs));
     EXPECT_TRUE((*controller)->isQuitFlagSet());
     slave->close();
 }

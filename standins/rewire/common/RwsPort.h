@@ -3,6 +3,8 @@
 // direction, guarded by a named mutex. Whole messages of at most 8192 bytes travel one at a time.
 #pragma once
 
+#include "core/tests/CmTestWait.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -57,7 +59,8 @@ struct Lock
     HANDLE mutex;
     explicit Lock(HANDLE m) : mutex(m)
     {
-        DWORD r = WaitForSingleObject(mutex, 5000);
+        // The other side holds it only while it copies a message; only a hang holds it longer.
+        DWORD r = WaitForSingleObject(mutex, testwait::kHangGuardMs);
         if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED)
             mutex = nullptr;
     }

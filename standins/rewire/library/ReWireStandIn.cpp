@@ -126,10 +126,15 @@ RWS_EXPORT int32_t RWPComConnectImp(const char* signature, uint32_t* handle)
     return 1;
 }
 
+// A panel told that the device is gone lets go of the port: the device side sees it as disconnected.
 RWS_EXPORT int32_t RWPComCheckConnectionImp(uint32_t handle)
 {
     rwslib::Port* p = rwslib::portOf(handle);
-    return p && rwslib::deviceAlive(*p) ? 111 : 112;
+    if (p && rwslib::deviceAlive(*p))
+        return 111;
+    if (p)
+        InterlockedExchange(&p->block->panelConnected, 0);
+    return 112;
 }
 
 RWS_EXPORT int32_t RWPComDisconnectImp(uint32_t handle)

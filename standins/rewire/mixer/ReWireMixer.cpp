@@ -8,10 +8,12 @@
 //                    [--device DLL] [--slave "COMMAND LINE"] [--channels K] [--frames F]
 //                    [--control-bytes N] [--audio-bytes N] [--event-bytes N]
 //
-// Script lines: connect MS | expect ID MS | info FRAMES RATE | infoshort FRAMES RATE | send ID SIZEWORD BYTES |
-// control K F | event OFFSET CHANNEL STATUS D1 D2 | fill N OFFSET STEP STATUS D1 D2 | eventcount N |
-// block FRAMES REQUESTEDHEX SONGPOS RUNNING TEMPO NUM DEN [MS] | start MS | oversize | drop | vanish |
-// startvanish | quit | waitslave MS | sleep MS
+// Script lines: connect MS | disconnected MS | expect ID MS | info FRAMES RATE | infoshort FRAMES RATE |
+// send ID SIZEWORD BYTES | control K F | event OFFSET CHANNEL STATUS D1 D2 | fill N OFFSET STEP STATUS D1 D2 |
+// eventcount N | block FRAMES REQUESTEDHEX SONGPOS RUNNING TEMPO NUM DEN [MS] | start MS | oversize | drop |
+// vanish | startvanish | quit | waitslave MS | signal NAME
+// ("disconnected" waits until the panel has let go of the port; "signal" sets the named event NAME, for
+// example the one that ends a slave program that can no longer hear "quit").
 #include <windows.h>
 
 #include <cstdarg>
@@ -221,7 +223,7 @@ struct Mixer
             pump();
             if ((int32_t)(until - GetTickCount()) <= 0) {
                 TerminateProcess(slave, 99);
-                WaitForSingleObject(slave, 5000);
+                WaitForSingleObject(slave, kStepLimit);
                 log("slave killed\n");
                 return 1;
             }
@@ -309,13 +311,15 @@ bool startSlave(Mixer& mixer, const std::string& command)
 // The script lines that talk through the message port; false for another command.
 bool runMessageCommand(Mixer& mixer, const std::string& c, const char* args)
 {
-    if (c == "connect") {
+    if (c == "connect" || c == "disconnected") {
+        // Until the panel holds the port, or has let go of it (after a fault).
+        const bool wanted = c == "connect";
         int timeout = kStepLimit;
         sscanf(args, "%d", &timeout);
         DWORD until = GetTickCount() + timeout;
-        while (!mixer.api.connected() && (int32_t)(until - GetTickCount()) > 0)
+        while ((mixer.api.connected() != 0) != wanted && (int32_t)(until - GetTickCount()) > 0)
             Sleep(5);
-        mixer.log("connected %d\n", mixer.api.connected());
+        mixer.log("%s %d\n", wanted ? "connected" : "disconnected", (mixer.api.connected() != 0) == wanted ? 1 : 0);
     } else if (c == "expect") {
         char id[8] = {};
         int timeout = kStepLimit;
@@ -416,14 +420,13 @@ bool runProcessCommand(Mixer& mixer, const std::string& c, const char* args)
         int timeout = kStepLimit;
         sscanf(args, "%d", &timeout);
         mixer.waitSlave(timeout);
-    } else if (c == "sleep") {
-        int ms = 0;
-        sscanf(args, "%d", &ms);
-        DWORD until = GetTickCount() + ms;
-        while ((int32_t)(until - GetTickCount()) > 0) {
-            mixer.pump();
-            Sleep(5);
-        }
+    } else if (c == "signal") {
+        char name[260] = {};
+        sscanf(args, "%259s", name);
+        HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
+        mixer.log("signal %s %d\n", name, event && SetEvent(event) ? 1 : 0);
+        if (event)
+            CloseHandle(event);
     } else {
         return false;
     }
@@ -482,7 +485,7 @@ int main(int argc, char** argv)
 
     rwmix::runScript(mixer, script);
     if (mixer.slave)
-        mixer.waitSlave(30000);
+        mixer.waitSlave(rwmix::kStepLimit);
     mixer.log("done\n");
     mixer.api.close();
     if (running)

@@ -4,10 +4,13 @@
 #pragma once
 
 #include "core/CmTypes.h"
+#include "core/tests/CmTestWait.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowMessages.h"
 
 #include <windows.h>
+
+#include <functional>
 
 namespace uctest {
 
@@ -71,6 +74,18 @@ inline void pumpMessages(int rounds = 5)
         }
         Sleep(2);
     }
+}
+
+// Dispatches what comes until `done` holds: input sent to an on-screen window travels through the display
+// server, which takes its time on a loaded machine. False when only the hang guard ended the wait.
+inline bool pumpUntil(const std::function<bool()>& done)
+{
+    for (const DWORD start = GetTickCount(); !done();) {
+        if (GetTickCount() - start > testwait::kHangGuardMs)
+            return false;
+        pumpMessages(1);
+    }
+    return true;
 }
 
 inline uint32 rgbOf(COLORREF c) { return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c); }

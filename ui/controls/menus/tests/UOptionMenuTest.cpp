@@ -992,10 +992,9 @@ TEST_F(OnScreenOptionMenuList, AClickOnARowOfTheListSetsThatChoice)
             std::vector<INPUT> inputs;
             uctest::pushClick(inputs, where);
             SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-        } else {
-            Sleep(5);
+            return true;
         }
-        return round < 200;
+        return uctest::awaitInput();
     });
     menu->onMouseDown(UPoint(2, 2));
     EXPECT_EQ(value->getValue(), 2);

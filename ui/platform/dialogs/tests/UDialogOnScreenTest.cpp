@@ -66,10 +66,9 @@ TEST_F(OnScreenDialog, APersonTypesANameAndAPasswordAndEndsTheDialog)
                     pushKey(inputs, c.ending == kReturn ? VK_RETURN : VK_ESCAPE);
                 }
                 sent = SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
-            } else {
-                Sleep(10); // the input travels through the display server
+                return true;
             }
-            return round < 400;
+            return uctest::awaitInput(); // the input travels through the display server
         });
         CmCString name("given");
         CmCString password("secret");

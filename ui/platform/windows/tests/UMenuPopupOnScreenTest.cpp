@@ -5,6 +5,7 @@
 #include "app/menus/UNativeMenu.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "core/tests/CmTestWait.h"
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
@@ -87,13 +88,14 @@ protected:
         uctest::ControllerFixture::TearDown();
     }
     void pump() { uctest::pumpMessages(5); }
-    // Pops the menu up with the keys queued for its loop.
+    // Pops the menu up with the keys queued for its loop; the menu is ended from outside only when the
+    // keys never reach it (the hang guard).
     int32 popupWithKeys(std::vector<WORD> keys, int32* tag)
     {
         pendingKeys() = keys;
         endMenuCalls() = 0;
         UINT_PTR keyTimer = SetTimer(nullptr, 0, 150, &sendKeys);
-        UINT_PTR safety = SetTimer(nullptr, 0, 8000, &endMenu);
+        UINT_PTR safety = SetTimer(nullptr, 0, testwait::kHangGuardMs, &endMenu);
         const int32 answer = menu.popup(UPoint(150, 150), -1, tag);
         KillTimer(nullptr, keyTimer);
         KillTimer(nullptr, safety);

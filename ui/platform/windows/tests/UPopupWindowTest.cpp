@@ -661,10 +661,9 @@ TEST_F(OnScreenPopupList, AClickOnAnEntryChoosesItAndAClickElsewhereDismissesThe
                 std::vector<INPUT> inputs;
                 uctest::pushClick(inputs, where);
                 SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-            } else {
-                Sleep(5);
+                return true;
             }
-            return round < 200;
+            return uctest::awaitInput();
         });
         bool chosen = client.popup(UPoint(100, 100), &row, &column, 0);
         EXPECT_EQ(c.chosen, chosen);
@@ -704,10 +703,9 @@ TEST_F(OnScreenPopupList, PointsCutAwayByTheClientsShapeBelongToTheWindowBelow)
             std::vector<INPUT> inputs;
             uctest::pushClick(inputs, outside);
             SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-        } else {
-            Sleep(5);
+            return true;
         }
-        return round < 200;
+        return uctest::awaitInput();
     });
     EXPECT_FALSE(client.popup(UPoint(150, 150), &row, &column, 0));
     EXPECT_EQ(popupHandle, kept);

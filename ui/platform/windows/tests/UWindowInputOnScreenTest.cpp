@@ -71,8 +71,8 @@ protected:
         window = nullptr;
         uctest::ControllerFixture::TearDown();
     }
-    // Delivers what is queued: five rounds, or until the log holds the wanted entries (at most 20 s, for
-    // input that travels through the display server of a loaded machine).
+    // Delivers what is queued: five rounds, or until the log holds the wanted entries (for input that
+    // travels through the display server of a loaded machine; only the hang guard ends that wait sooner).
     void pump(size_t wanted = 0)
     {
         if (wanted == 0) {

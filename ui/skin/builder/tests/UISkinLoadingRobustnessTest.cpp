@@ -4,6 +4,7 @@
 // built template by template, what fails leaves an error text. A failing case names its seed; a crash
 // or a case that runs away names it on the error output before the program ends.
 #include "core/CmRef.h"
+#include "core/tests/CmTestWait.h"
 #include "persistence/archive/FResourceArchive.h"
 #include "platform/UAlert.h"
 #include "platform/files/FNFileSystem.h"
@@ -54,11 +55,11 @@ LONG CALLBACK uiMutationFault(EXCEPTION_POINTERS* pointers)
 
 DWORD WINAPI uiMutationWatch(void*)
 {
-    const int32 kLimit = 180000; // far beyond any case, even emulated on a loaded machine
     while (uiMutationWatching) {
         Sleep(500);
         const DWORD started = uiMutationStarted;
-        if (started && uiMutationCase[0] && int32(GetTickCount() - started) > kLimit) {
+        // Signed: the start is marked odd and may lie a millisecond ahead of the clock.
+        if (started && uiMutationCase[0] && int32(GetTickCount() - started) > int32(testwait::kHangGuardMs)) {
             std::fprintf(stderr, "mutation case %s runs away\n", uiMutationCase);
             std::fflush(stderr);
             TerminateProcess(GetCurrentProcess(), 3);

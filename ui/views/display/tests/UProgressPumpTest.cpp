@@ -3,6 +3,7 @@
 // passes out of the turn, and never waits for a message when none is queued.
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "core/tests/CmTestWait.h"
 #include "ui/controls/values/UIntValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/views/display/UProgressIntValue.h"
@@ -105,7 +106,9 @@ TEST_F(ProgressPumpTest, ReturnsAtOnceWhenDueButNothingIsQueued)
         KillTimer(frame, 1);
     drainQueue();
     timerRan = false;
-    UINT_PTR guard = SetTimer(nullptr, 0, 1500, &guardTimer);
+    // Due only after a hang guard: a pump that dispatches what is queued never finds it there, however
+    // slowly the test runs.
+    UINT_PTR guard = SetTimer(nullptr, 0, testwait::kHangGuardMs, &guardTimer);
     ASSERT_NE(guard, 0u);
 
     input.ticks += 100000;
