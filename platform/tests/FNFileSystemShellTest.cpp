@@ -137,8 +137,6 @@ std::string startedProgram(const StartCase& c)
     return name;
 }
 
-void PrintTo(const StartCase& c, std::ostream* out) { *out << c.what; }
-
 class ProgramStarts : public ::testing::TestWithParam<StartCase>
 {
 };
@@ -148,6 +146,7 @@ class ProgramStarts : public ::testing::TestWithParam<StartCase>
 TEST_P(ProgramStarts, GiveHandlesAndIdsOnlyOfAWindowsProcess)
 {
     const StartCase& c = GetParam();
+    SCOPED_TRACE(c.what);
     const std::string program = startedProgram(c);
     ASSERT_FALSE(program.empty()) << "runs under Wine, which names /bin/sh";
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program.c_str())) << program;
@@ -183,7 +182,10 @@ TEST_P(ProgramStarts, GiveHandlesAndIdsOnlyOfAWindowsProcess)
         << "the thread's desktop handle is open (error " << GetLastError() << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(System, ProgramStarts, ::testing::ValuesIn(kStartCases));
+INSTANTIATE_TEST_SUITE_P(System, ProgramStarts, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                             return std::string(info.param.unixProgram ? "UnixProgram" : "WindowsProgram");
+                         });
 
 // Receives the volume messages.
 class VolumeListener : public CmObject
