@@ -39,7 +39,6 @@ namespace orbelune_fault_test {
 
 using namespace standalone_test;
 
-OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
 
 ZolPlugEditorWind* editorWindow()
 {

@@ -40,7 +40,6 @@ namespace port_setup_screen {
 
 using namespace standalone_test;
 
-OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
 OrbeluneSetupDialog* dialog() { return app() ? app()->getSetupDialog() : nullptr; }
 OrbelunePortSetupWindow* portWindow() { return app() ? app()->getPortSetupWindow() : nullptr; }
 UValue* setupValue(const char* name)

@@ -24,6 +24,8 @@
 
 class UPoint;
 class UView;
+class OrbeluneSetupDialog;
+class UValue;
 class UWindow;
 class ZolPlugEditorWind;
 
@@ -33,6 +35,15 @@ namespace standalone_test {
 std::string applicationName();
 // The full path of the file beside the test program.
 std::string besideProgram(const char* fileName);
+
+// The running program and its windows (null while there are none).
+OrbeluneApplication* app();
+OrbeluneSetupDialog* setupDialog();
+UWindow* editorWindow();
+// A value of the setup dialog's controller by name.
+UValue* setupValue(const char* name);
+// The window is up and painted, with nothing left to paint.
+bool painted(UWindow* window);
 
 // The program's application, which tells when its start-up road has run (the steps of a script wait for
 // that: start-up lets messages, timers among them, run while the splash shows).
