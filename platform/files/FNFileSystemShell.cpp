@@ -31,8 +31,16 @@ bool systemStartProcess(const char* program, char* commandLine, void* processInf
     STARTUPINFOA startup;
     std::memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
-    return CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                          &startup, static_cast<PROCESS_INFORMATION*>(processInformation)) != 0;
+    auto started = static_cast<PROCESS_INFORMATION*>(processInformation);
+    if (!CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                        &startup, started))
+        return false;
+    // Wine starts a Unix program natively: no Windows process, no process handle, and the thread handle
+    // and ids are left as whatever was there (closing that "handle" can close one of our own, such as the
+    // thread's desktop). A start without a process handle gives nothing.
+    if (!started->hProcess)
+        std::memset(started, 0, sizeof *started);
+    return true;
 }
 
 FNShellCalls& installed()

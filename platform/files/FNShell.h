@@ -10,7 +10,8 @@ struct FNShellCalls
     intptr_t (*execute)(const char* verb, const char* file, const char* parameters, const char* folder,
                         int32 show);
     // Starts the program with the command line; fills the 16-byte process information (process and
-    // thread handle, process and thread id). True when it started.
+    // thread handle, process and thread id), all zero for a start that made no Windows process (a Unix
+    // program under Wine). True when it started.
     bool (*startProcess)(const char* program, char* commandLine, void* processInformation);
 };
 

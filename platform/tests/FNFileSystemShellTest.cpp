@@ -1,5 +1,6 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/tests/CmTestWait.h"
 #include "platform/files/FNProcessPath.h"
 #include "platform/files/FNShell.h"
 #include "platform/tests/FileTestSupport.h"
@@ -101,6 +102,90 @@ TEST_F(ShellTest, LaunchQuotesTheProgram)
     EXPECT_TRUE(program.activateOrLaunch("again"));
     EXPECT_EQ(gStarted.size(), 3u);
 }
+
+// A program started through the system's own calls: a Unix program (Wine starts it natively, with no
+// Windows process) and a Windows program.
+struct StartCase
+{
+    const char* what;
+    bool unixProgram;
+    const char* arguments;
+};
+
+const StartCase kStartCases[] = {
+    {"a Unix program, started by Wine without a Windows process", true, "-c true"},
+    {"a Windows program", false, "/c exit 0"},
+};
+
+// The program's Windows name: Wine's name of /bin/sh, or the system's command interpreter.
+std::string startedProgram(const StartCase& c)
+{
+    if (!c.unixProgram) {
+        char folder[MAX_PATH] = "";
+        GetSystemDirectoryA(folder, MAX_PATH);
+        return std::string(folder) + "\\cmd.exe";
+    }
+    typedef WCHAR*(CDECL * ToDosName)(const char*);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    ToDosName toDos = kernel ? ToDosName(GetProcAddress(kernel, "wine_get_dos_file_name")) : nullptr;
+    WCHAR* wide = toDos ? toDos("/bin/sh") : nullptr;
+    if (!wide)
+        return "";
+    char name[MAX_PATH] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, name, MAX_PATH, nullptr, nullptr);
+    HeapFree(GetProcessHeap(), 0, wide);
+    return name;
+}
+
+class ProgramStarts : public ::testing::TestWithParam<StartCase>
+{
+};
+
+// A start that gives no process handle gives nothing else either: a thread handle or id left there is
+// another object's number, and closing it closes one of the process's own handles (its desktop, say).
+TEST_P(ProgramStarts, GiveHandlesAndIdsOnlyOfAWindowsProcess)
+{
+    const StartCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    const std::string program = startedProgram(c);
+    ASSERT_FALSE(program.empty()) << "runs under Wine, which names /bin/sh";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program.c_str())) << program;
+    std::string line = "\"" + program + "\" " + c.arguments;
+    std::vector<char> commandLine(line.begin(), line.end());
+    commandLine.push_back(0);
+    PROCESS_INFORMATION started;
+    std::memset(&started, 0xA5, sizeof started);
+    ASSERT_TRUE(FNShell::calls().startProcess(program.c_str(), commandLine.data(), &started));
+    if (c.unixProgram) {
+        EXPECT_EQ(nullptr, started.hProcess);
+        EXPECT_EQ(nullptr, started.hThread);
+        EXPECT_EQ(0u, started.dwProcessId);
+        EXPECT_EQ(0u, started.dwThreadId);
+    } else {
+        ASSERT_NE(nullptr, started.hProcess);
+        ASSERT_NE(nullptr, started.hThread);
+        EXPECT_NE(0u, started.dwProcessId);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started.hProcess, testwait::kHangGuardMs));
+        EXPECT_TRUE(CloseHandle(started.hThread));
+        EXPECT_TRUE(CloseHandle(started.hProcess));
+    }
+
+    // The program file's process keeps an id only of a Windows process; the thread's desktop stays.
+    HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+    {
+        FNProcessPath path(FNPath(program.c_str(), FPath::kFile));
+        ASSERT_TRUE(path.launch(c.arguments));
+        EXPECT_EQ(c.unixProgram, path.getProcessId() == 0);
+    }
+    char name[64] = "";
+    EXPECT_TRUE(GetUserObjectInformationA(desktop, UOI_NAME, name, sizeof name, nullptr))
+        << "the thread's desktop handle is open (error " << GetLastError() << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(System, ProgramStarts, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                             return std::string(info.param.unixProgram ? "UnixProgram" : "WindowsProgram");
+                         });
 
 // Receives the volume messages.
 class VolumeListener : public CmObject

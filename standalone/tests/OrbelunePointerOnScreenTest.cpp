@@ -2,9 +2,6 @@
 // dialog's value boxes dragged through their popup slider and let go over the desktop, below the dialog
 // or over the editor window. The press ends at the release wherever it happens; moves with no button held
 // change nothing afterwards, and the value the release left is the one stored at quit.
-// Open fault, not mended here: after such a gesture the controller's timers other than its idle timer
-// stop firing in that process (the idle timer alone arrives); the script is polled from the idle pass
-// too, and each case runs in a process of its own (standalone/tests/screen-tests.sh).
 #include "core/tests/CmTestWait.h"
 #include "engine/plugin/ZolPlug.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -139,7 +136,6 @@ TEST_P(OnScreenRealMouse, APopupSliderDraggedOutOfTheSetupDialogLetsGoAtTheRelea
     std::atomic<bool> released{false}, moved{false}, given{true};
     int32 before = 0, atRelease = 0;
     LoopScript script;
-    script.pollFromIdle = true;
     script.add("the person presses on the value box, drags out and lets go", [&] {
         UValue* value = setupValue(c.value);
         before = value->getIntValue();

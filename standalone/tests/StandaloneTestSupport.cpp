@@ -63,7 +63,7 @@ public:
     }
     int32 handleMessage(FMessage& message) override
     {
-        if (!(message.isNamed("Timer") || message.isNamed("Idle")) || busy)
+        if (!message.isNamed("Timer") || busy)
             return 0;
         UController* controller = UController::getInstance();
         // Nothing before the start-up road has run (the splash lets timers run while it shows).
@@ -151,17 +151,12 @@ bool LoopScript::run(ProgramApplication* application, uint32 limitMs, bool quitA
         return false;
     ScriptRunner* runner = new ScriptRunner(*this, application, limitMs, quitAfterLastStep);
     UTimer* timer = controller->addTimer(runner, 0, 50);
-    if (pollFromIdle)
-        controller->addIdleReceiver(runner);
     {
         ProgramHooks hooks;
         application->run();
     }
-    if (UController* still = UController::getInstance()) {
+    if (UController* still = UController::getInstance())
         still->removeTimer(timer);
-        if (pollFromIdle)
-            still->removeIdleReceiver(runner);
-    }
     const bool ended = !runner->timedOut;
     runner->release();
     return ended;

@@ -83,9 +83,6 @@ public:
     // Runs the application (start-up and loop) with the script; false when the time limit ended it. The
     // last step may quit the program itself; otherwise the loop is asked to quit after it.
     bool run(ProgramApplication* application, uint32 limitMs = testwait::kHangGuardMs, bool quitAfterLastStep = true);
-    // The steps are also polled at every idle pass of the controller, not only on the script's timer
-    // (which stops firing in the case that OnScreenRealMouse tells).
-    bool pollFromIdle = false;
     // The steps that ran, in order.
     std::vector<std::string> done;
     // The step the time limit stopped at (empty when none).

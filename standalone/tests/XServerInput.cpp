@@ -1,6 +1,7 @@
 #include "standalone/tests/XServerInput.h"
 
 #include "core/tests/CmTestWait.h"
+#include "platform/files/FNShell.h"
 
 #include <windows.h>
 
@@ -36,9 +37,19 @@ std::wstring wide(const std::string& text)
     return out;
 }
 
+std::string narrow(const WCHAR* text)
+{
+    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? size_t(n) : 1, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(n > 0 ? size_t(n - 1) : 0);
+    return out;
+}
+
 struct Tools
 {
-    std::wstring shell;      // the shell as Wine names it for CreateProcess
+    std::string shell;       // the shell as Wine names it for a program start
     std::string doneFolder;  // the Windows temporary folder, Windows and Unix names
     std::string doneFolderUnix;
     std::string failure;     // empty when the tools are there
@@ -63,7 +74,7 @@ Tools findTools()
         WCHAR* dosName = toDos(unixName);
         const bool there = dosName && GetFileAttributesW(dosName) != INVALID_FILE_ATTRIBUTES;
         if (there && unixName == kShell)
-            tools.shell = dosName;
+            tools.shell = narrow(dosName);
         if (dosName)
             HeapFree(GetProcessHeap(), 0, dosName);
         if (!there) {
@@ -107,15 +118,14 @@ bool run(const std::string& arguments)
     DeleteFileA(done.c_str());
     const std::string script = std::string(kXdotool) + " " + arguments + " getmouselocation >/dev/null; echo $? > '" +
                                doneUnix + ".part'; mv '" + doneUnix + ".part' '" + doneUnix + "'";
-    std::wstring command = L"\"" + found.shell + L"\" -c \"" + wide(script) + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
+    std::string command = "\"" + found.shell + "\" -c \"" + script + "\"";
+    // The program's own road of starting a program: a Unix program has no Windows process, and that road
+    // gives no handle for it (what Wine leaves there is the number of another handle of ours).
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!FNShell::calls().startProcess(found.shell.c_str(), &command[0], &process)) {
         tell("could not start " + std::string(kShell) + " (error " + std::to_string(GetLastError()) + ")");
         return false;
     }
-    // A Unix program has no Windows process; a handle, where Wine gives one, is not waited on.
     if (process.hProcess)
         CloseHandle(process.hProcess);
     if (process.hThread)

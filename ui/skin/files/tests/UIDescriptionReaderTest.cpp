@@ -1,3 +1,4 @@
+#include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/tests/ClaimingStream.h"
@@ -485,37 +486,46 @@ const CmTranslationFunctions kUITestTranslation = {nullptr, nullptr, uiTestTrans
 
 } // namespace
 
-TEST(UIDescriptionReader, HeaderTranslationsReachTheTranslatorOnlyWhenTheDescriptionIsApplied)
+// Reads the skin text with the file system and gives the description to `check`, with the test's
+// translator installed (and the one before given back afterwards).
+template <typename Check>
+void readSkinHeader(const std::string& text, FFileSystem* files, Check check)
 {
-    const CmTranslationFunctions* previous = CmTranslation::install(&kUITestTranslation);
+    struct Installed
+    {
+        const CmTranslationFunctions* previous = CmTranslation::install(&kUITestTranslation);
+        ~Installed() { CmTranslation::install(previous); }
+    } installed;
     uiLoadedTranslations().clear();
-    UITestFileSystem* files = new UITestFileSystem();
-    const std::string text = "<skin><header><translations file=\"lang/de.xml\"/><info name=\"a\"/>"
-                             "<translations file=\"lang/missing.xml\"/><translations file=\"lang/de.xml\"/></header>"
-                             "</skin>";
-    FMemoryStream* stream = new FMemoryStream();
+    auto stream = cmNew<FMemoryStream>();
     stream->write(text.data(), int64(text.size()));
     stream->seek(0, 0);
-    {
-        UIDescriptionReader reader(stream, files);
-        ASSERT_TRUE(reader.parse(nullptr));
-        UIDescription* description = reader.take(false);
-        EXPECT_EQ(description->getFileSystem(), files);
-        CmArray paths(0, 10);
-        paths.setOwnership(1);
-        EXPECT_EQ(description->collectTranslations(&paths), 3);
-        EXPECT_EQ(uiLoadedTranslations(), "") << "reading a skin changes no text of the program";
-        EXPECT_EQ(files->opened, 0);
-        // Applied, each file it names goes to the translator once.
-        description->applyToProgram(false);
-        EXPECT_EQ(uiLoadedTranslations(), "<Strings/>|");
-        description->decRef();
-    }
+    UIDescriptionReader reader(stream, files);
+    ASSERT_TRUE(reader.parse(nullptr));
+    UIDescription* description = reader.take(false);
+    check(description);
+    description->decRef();
+}
+
+TEST(UIDescriptionReader, HeaderTranslationsReachTheTranslatorOnlyWhenTheDescriptionIsApplied)
+{
+    auto files = cmNew<UITestFileSystem>();
+    readSkinHeader("<skin><header><translations file=\"lang/de.xml\"/><info name=\"a\"/>"
+                   "<translations file=\"lang/missing.xml\"/><translations file=\"lang/de.xml\"/></header>"
+                   "</skin>",
+                   files, [&](UIDescription* description) {
+                       EXPECT_EQ(description->getFileSystem(), files.get());
+                       CmArray paths(0, 10);
+                       paths.setOwnership(1);
+                       EXPECT_EQ(description->collectTranslations(&paths), 3);
+                       EXPECT_EQ(uiLoadedTranslations(), "") << "reading a skin changes no text of the program";
+                       EXPECT_EQ(files->opened, 0);
+                       // Applied, each file it names goes to the translator once.
+                       description->applyToProgram(false);
+                       EXPECT_EQ(uiLoadedTranslations(), "<Strings/>|");
+                   });
     EXPECT_EQ(files->opened, 1);
     EXPECT_EQ(files->closed, 1);
-    stream->decRef();
-    files->decRef();
-    CmTranslation::install(previous);
 }
 
 namespace {
@@ -563,26 +573,14 @@ public:
 // without being read whole, the files after it still count, and every file opened is closed again.
 TEST(UIDescriptionReader, HeaderTranslationsPastTheirBudgetArePassedOver)
 {
-    const CmTranslationFunctions* previous = CmTranslation::install(&kUITestTranslation);
-    uiLoadedTranslations().clear();
-    UIClaimingFileSystem* files = new UIClaimingFileSystem();
-    const std::string text = "<skin><header><translations file=\"lang/huge.xml\"/>"
-                             "<translations file=\"lang/endless.xml\"/><translations file=\"lang/de.xml\"/>"
-                             "</header></skin>";
-    FMemoryStream* stream = new FMemoryStream();
-    stream->write(text.data(), int64(text.size()));
-    stream->seek(0, 0);
-    {
-        UIDescriptionReader reader(stream, files);
-        ASSERT_TRUE(reader.parse(nullptr));
-        UIDescription* description = reader.take(false);
-        EXPECT_NO_THROW(description->applyToProgram(false));
-        EXPECT_EQ(uiLoadedTranslations(), "<Strings/>|");
-        description->decRef();
-    }
+    auto files = cmNew<UIClaimingFileSystem>();
+    readSkinHeader("<skin><header><translations file=\"lang/huge.xml\"/>"
+                   "<translations file=\"lang/endless.xml\"/><translations file=\"lang/de.xml\"/>"
+                   "</header></skin>",
+                   files, [](UIDescription* description) {
+                       EXPECT_NO_THROW(description->applyToProgram(false));
+                       EXPECT_EQ(uiLoadedTranslations(), "<Strings/>|");
+                   });
     EXPECT_EQ(files->opened, 3);
     EXPECT_EQ(files->closed, 3);
-    stream->decRef();
-    files->decRef();
-    CmTranslation::install(previous);
 }
