@@ -62,13 +62,32 @@ function(orb_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# orb_add_tests(name DIRS dir... LIBS lib... [PREFIX folder] [SIDE_BY_SIDE]): one GoogleTest program, one
-# ctest entry. With PREFIX the entry runs in a Wine prefix of its own (that folder of the build folder): a
-# program whose windows take or lose the activation must not share a desktop with another such program.
-# With SIDE_BY_SIDE the entry (name_side_by_side) runs two copies of the program at the same time
-# (tools/side-by-side.sh), which fails when either fails: every test runs, twice, with no entry of one run.
+# orb_add_own_folder_tests(name FILTER filter): the tests of the test program `name` that write beside
+# their program (in the program folder: presets, a help map, settings, key commands) run in a copy of the
+# program in a folder of its own (bin/name-own-folder), in an entry of their own (name_own_folder) with a
+# Wine prefix of its own: in bin every other test program reads its own folder, and one started meanwhile
+# would find their files. The program's other entries leave them out (`-filter`); their fixtures refuse to
+# run among other programs (platform/tests/OwnProgramFolder.h).
+function(orb_add_own_folder_tests name)
+  cmake_parse_arguments(A "" "FILTER" "" ${ARGN})
+  set(folder "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}-own-folder")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> "${folder}/$<TARGET_FILE_NAME:${name}>" VERBATIM)
+  orb_add_test(NAME ${name}_own_folder COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-run.sh"
+           --prefix "${CMAKE_BINARY_DIR}/wineprefix-${name}-own-folder" "${folder}/$<TARGET_FILE_NAME:${name}>"
+           --gtest_color=no "--gtest_filter=${A_FILTER}")
+endfunction()
+
+# orb_add_tests(name DIRS dir... LIBS lib... [PREFIX folder] [SIDE_BY_SIDE] [OWN_FOLDER filter]): one
+# GoogleTest program, one ctest entry. With PREFIX the entry runs in a Wine prefix of its own (that folder
+# of the build folder): a program whose windows take or lose the activation must not share a desktop with
+# another such program. With SIDE_BY_SIDE the entry (name_side_by_side) runs two copies of the program at
+# the same time (tools/side-by-side.sh), which fails when either fails: every test runs, twice, with no
+# entry of one run. With OWN_FOLDER the tests of the filter run in a copy of the program in a folder of its
+# own instead (orb_add_own_folder_tests).
 function(orb_add_tests name)
-  cmake_parse_arguments(A "SIDE_BY_SIDE" "PREFIX" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SIDE_BY_SIDE" "PREFIX;OWN_FOLDER" "DIRS;LIBS" ${ARGN})
   set(srcs "")
   foreach(dir ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
@@ -82,26 +101,35 @@ function(orb_add_tests name)
   if(NOT A_PREFIX)
     set(A_PREFIX wineprefix)
   endif()
+  set(left_out "OnScreen*")
+  if(A_OWN_FOLDER)
+    orb_add_own_folder_tests(${name} FILTER "${A_OWN_FOLDER}")
+    set(left_out "${left_out}:${A_OWN_FOLDER}")
+  endif()
   if(A_SIDE_BY_SIDE)
     orb_add_test(NAME ${name}_side_by_side COMMAND "${CMAKE_SOURCE_DIR}/tools/side-by-side.sh"
-             --prefix "${CMAKE_BINARY_DIR}/${A_PREFIX}" $<TARGET_FILE:${name}> --gtest_color=no --gtest_filter=-OnScreen*)
+             --prefix "${CMAKE_BINARY_DIR}/${A_PREFIX}" $<TARGET_FILE:${name}> --gtest_color=no "--gtest_filter=-${left_out}")
   else()
     orb_add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-run.sh" --prefix "${CMAKE_BINARY_DIR}/${A_PREFIX}"
-             $<TARGET_FILE:${name}> --gtest_color=no --gtest_filter=-OnScreen*)
+             $<TARGET_FILE:${name}> --gtest_color=no "--gtest_filter=-${left_out}")
   endif()
 endfunction()
 
 # The same, for a test folder that may not exist yet.
 function(orb_add_optional_tests name)
-  cmake_parse_arguments(A "SIDE_BY_SIDE" "PREFIX" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SIDE_BY_SIDE" "PREFIX;OWN_FOLDER" "DIRS;LIBS" ${ARGN})
   set(side_by_side "")
   if(A_SIDE_BY_SIDE)
     set(side_by_side SIDE_BY_SIDE)
   endif()
+  set(own_folder "")
+  if(A_OWN_FOLDER)
+    set(own_folder OWN_FOLDER "${A_OWN_FOLDER}")
+  endif()
   foreach(dir ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
     if(found)
-      orb_add_tests(${name} DIRS ${A_DIRS} LIBS ${A_LIBS} PREFIX ${A_PREFIX} ${side_by_side})
+      orb_add_tests(${name} DIRS ${A_DIRS} LIBS ${A_LIBS} PREFIX ${A_PREFIX} ${side_by_side} ${own_folder})
       return()
     endif()
   endforeach()

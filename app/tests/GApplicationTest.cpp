@@ -22,6 +22,7 @@
 #include "platform/files/FNPath.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/tests/FStartupHooksAside.h"
+#include "platform/tests/OwnProgramFolder.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
@@ -48,6 +49,19 @@ class GApplicationTest : public ModelFixture
 {
 };
 
+// A run that reads what the test writes beside the program: in a copy of the test program in a folder of
+// its own (app_tests_own_folder), since every program started beside those files would read them too.
+class GApplicationBesideTheProgram : public GApplicationTest
+{
+protected:
+    void SetUp() override
+    {
+        GApplicationTest::SetUp();
+        const std::string refused = ownfolder::refusal("app_tests_own_folder");
+        ASSERT_TRUE(refused.empty()) << refused;
+    }
+};
+
 //------------------------------------------------------------------------------------------------------------
 // A whole run
 //------------------------------------------------------------------------------------------------------------
@@ -67,7 +81,7 @@ bool registerRememberedNumber()
     return true;
 }
 
-TEST_F(GApplicationTest, ARunRestoresAndSavesThePreferencesLoadsTheHelpMapAndHandsKeysToTheCommands)
+TEST_F(GApplicationBesideTheProgram, ARunRestoresAndSavesThePreferencesLoadsTheHelpMapAndHandsKeysToTheCommands)
 {
     // What the last run stored.
     settings()->setInt("Remembered", 7);
@@ -85,19 +99,17 @@ TEST_F(GApplicationTest, ARunRestoresAndSavesThePreferencesLoadsTheHelpMapAndHan
     UOnlineHelp::releaseInstance();
     ModelApp& model = make();
     ASSERT_NE(nullptr, GPreferenceManager::getInstance()) << "the model made the preference manager";
-    // A help map in the program's "Help" folder, unless one is there already.
+    // A help map in the program's "Help" folder.
     const std::string helpFolder = std::string(UController::getModuleFolder()->getFullPathText().text()) + "\\Help";
     const std::string helpMap = helpFolder + "\\help map.txt";
-    const bool madeFolder = CreateDirectoryA(helpFolder.c_str(), nullptr) != 0;
-    bool madeMap = false;
-    if (GetFileAttributesA(helpMap.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        HANDLE file = CreateFileA(helpMap.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    CreateDirectoryA(helpFolder.c_str(), nullptr);
+    {
+        HANDLE file = CreateFileA(helpMap.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, file);
         const char text[] = "<manual>\r\nModel Test: test.htm\r\n";
         DWORD wrote = 0;
         WriteFile(file, text, sizeof text - 1, &wrote, nullptr);
         CloseHandle(file);
-        madeMap = true;
     }
 
     int32 restored = -1;
@@ -124,14 +136,10 @@ TEST_F(GApplicationTest, ARunRestoresAndSavesThePreferencesLoadsTheHelpMapAndHan
     UOnlineHelp* help = UOnlineHelp::getInstance();
     ASSERT_NE(nullptr, help) << "the help map was loaded";
     EXPECT_STREQ(helpFolder.c_str(), help->getHelpFolder().getFullPathText().text());
-    if (madeMap) {
-        EXPECT_NE(nullptr, help->findTopic("Model Test"));
-    }
+    EXPECT_NE(nullptr, help->findTopic("Model Test"));
     UOnlineHelp::releaseInstance();
-    if (madeMap)
-        DeleteFileA(helpMap.c_str());
-    if (madeFolder)
-        RemoveDirectoryA(helpFolder.c_str());
+    DeleteFileA(helpMap.c_str());
+    RemoveDirectoryA(helpFolder.c_str());
 
     pool()->removeDefaults(group.c_str(), 0);
     ASSERT_TRUE(pool()->load());

@@ -20,6 +20,7 @@
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FSettingsFile.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "platform/tests/OwnProgramFolder.h"
 #include "platform/UAlert.h"
 #include "ui/platform/input/UController.h"
 
@@ -112,6 +113,19 @@ protected:
         manager()->addCommandWithKey("Edit", "Paste", ctrl('V'));
         manager()->addCommandWithKey("Edit", "Paste", UKeyCode(0, UKeyCode::kKeyInsert, UKeyCode::kShift));
         manager()->addCommand("Tools", "Plain");
+    }
+};
+
+// The older file lies beside the program, where every program started meanwhile would read it (and delete
+// it): these run in a copy of the test program in a folder of its own (app_tests_own_folder).
+class KeyStorageBesideTheProgram : public KeyStorage
+{
+protected:
+    void SetUp() override
+    {
+        KeyStorage::SetUp();
+        const std::string refused = ownfolder::refusal("app_tests_own_folder");
+        ASSERT_TRUE(refused.empty()) << refused;
     }
 };
 
@@ -508,7 +522,7 @@ TEST_F(KeyStorage, TheOlderBinaryFormIsReadIntoTheBindings)
     EXPECT_EQ(4 + 2, count) << "four bindings, Cut and Plain without keys; pending bindings are not written";
 }
 
-TEST_F(KeyStorage, TheOlderFileIsReadOnceAndDeletedAfterAnUnreadableRecord)
+TEST_F(KeyStorageBesideTheProgram, TheOlderFileIsReadOnceAndDeletedAfterAnUnreadableRecord)
 {
     const FNPath* folder = UController::getModuleFolder();
     ASSERT_NE(nullptr, folder);

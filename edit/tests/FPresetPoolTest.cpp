@@ -19,6 +19,7 @@
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "platform/tests/OwnProgramFolder.h"
 #include "platform/UAlert.h"
 #include "ui/skin/model/UIDescription.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
@@ -429,12 +430,17 @@ TEST_F(PresetPoolFolder, MutatedPoolFilesAreReadAsFarAsTheyGoAndNeverWrittenOver
 namespace {
 
 // The start-up load between a user's settings folder of the test's own and the program's folder: both
-// "Presets" folders and the older file go when the test ends.
+// "Presets" folders and the older file go when the test ends. The program's folder is that of a copy of
+// the test program of its own (edit_tests_own_folder): any program started beside these files would take
+// them as its own presets.
 class PresetPoolStartup : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        const std::string refused = ownfolder::refusal("edit_tests_own_folder");
+        ASSERT_TRUE(refused.empty()) << refused;
+        ownFolder = true;
         previousName = FFolderLocations::getApplicationFolderName();
         std::string name = "poolstart-" + std::to_string(GetCurrentProcessId());
         FFolderLocations::setApplicationFolderName(name.c_str());
@@ -448,6 +454,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!ownFolder)
+            return; // nothing made, and the files beside other programs are theirs
         FNFileSystem* files = FNFileSystem::instance();
         files->removeFolder(program, true);
         files->deleteFile(legacy);
@@ -456,6 +464,7 @@ protected:
         FFolderLocations::setApplicationFolderName(previousName.text());
     }
 
+    bool ownFolder = false;
     CmCString previousName;
     std::string settingsFolder;
     CmRef<FPath> user;

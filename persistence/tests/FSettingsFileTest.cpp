@@ -8,6 +8,7 @@
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "platform/tests/OwnProgramFolder.h"
 
 #include <windows.h>
 
@@ -33,8 +34,6 @@ protected:
         CmCString folder;
         ASSERT_TRUE(FFolderLocations::getFolder(1, folder));
         userFolder = folder.text();
-        ASSERT_TRUE(FFolderLocations::getFolder(3, folder));
-        programFolder = folder.text();
         shownMessages().clear();
         UAlert::setShowHook(&recordShown);
     }
@@ -42,7 +41,6 @@ protected:
     {
         FNPath folder(userFolder.c_str(), FPath::kFolder);
         FNFileSystem::instance()->removeFolder(&folder, true);
-        DeleteFileA((programFolder + "\\" + programSettings + ".xml").c_str());
         FFolderLocations::setApplicationFolderName(previousApplication.text());
         UAlert::setAskHook(nullptr);
         UAlert::setShowHook(nullptr);
@@ -56,9 +54,6 @@ protected:
         return messages;
     }
     static void recordShown(const char* message) { shownMessages().push_back(message); }
-
-    // A settings file beside the program, named for this process so that two runs can go side by side.
-    const std::string programSettings = "SettingsTestProgram" + std::to_string(GetCurrentProcessId());
 
     std::string userFile(const std::string& name) const { return userFolder + "\\" + name + ".xml"; }
     static bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -95,7 +90,32 @@ protected:
 
     CmCString previousApplication;
     std::string userFolder;
-    std::string programFolder;
+};
+
+// A settings file beside the program, where every program started meanwhile would read it: these run in a
+// copy of the test program in a folder of its own (persistence_tests_own_folder).
+class SettingsFilesBesideTheProgram : public SettingsFiles
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFiles::SetUp();
+        const std::string refused = ownfolder::refusal("persistence_tests_own_folder");
+        ASSERT_TRUE(refused.empty()) << refused;
+        CmCString folder;
+        ASSERT_TRUE(FFolderLocations::getFolder(3, folder));
+        programFile = std::string(folder.text()) + "\\" + programSettings + ".xml";
+    }
+    void TearDown() override
+    {
+        if (!programFile.empty())
+            DeleteFileA(programFile.c_str());
+        SettingsFiles::TearDown();
+    }
+
+    // Named for this process, as every file of these tests is.
+    const std::string programSettings = "SettingsTestProgram" + std::to_string(GetCurrentProcessId());
+    std::string programFile;
 };
 
 class FailingObject : public CmObject
@@ -176,9 +196,9 @@ TEST_F(SettingsFiles, BackupWithoutFileAndStaleBackups)
     EXPECT_FALSE(fileExists(userFile("Defaults_old")));
 }
 
-TEST_F(SettingsFiles, ProgramFolderOnlyWhenTheUsersFileIsMissing)
+TEST_F(SettingsFilesBesideTheProgram, ProgramFolderOnlyWhenTheUsersFileIsMissing)
 {
-    writeRaw(programFolder + "\\" + programSettings + ".xml", "<Root><int name=\"value\" value=\"11\"/></Root>");
+    writeRaw(programFile, "<Root><int name=\"value\" value=\"11\"/></Root>");
     EXPECT_EQ(load(programSettings.c_str()), 11);
     EXPECT_FALSE(settingsFileExists(programSettings.c_str()));
     FStream* stream = openSettingsFile(programSettings.c_str());

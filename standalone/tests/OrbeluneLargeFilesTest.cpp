@@ -8,6 +8,7 @@
 #include "app/help/UOnlineHelp.h"
 #include "core/CmTranslation.h"
 #include "engine/plugin/ZolPlug.h"
+#include "platform/tests/OwnProgramFolder.h"
 #include "platform/tests/SparseFile.h"
 #include "standalone/OrbeluneApplication.h"
 #include "standalone/tests/StandaloneTestSupport.h"
@@ -25,8 +26,6 @@ namespace {
 
 using namespace standalone_test;
 
-const char* const kOwnFolder = "large-files-beside";
-
 // The folder of the test program and the one above it.
 std::string programFolder()
 {
@@ -38,12 +37,6 @@ std::string folderAbove()
 {
     const std::string folder = programFolder();
     return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-bool inOwnFolder()
-{
-    const std::string folder = programFolder();
-    return folder.substr(folder.find_last_of('\\') + 1) == kOwnFolder;
 }
 
 // The translator that one start loads: a new one for each, so that each start reads the file beside the
@@ -132,6 +125,8 @@ protected:
     {
         ProgramFixture::SetUp();
         installMidi(&midiSystem);
+        const std::string refused = ownfolder::refusal("standalone_tests_large_files");
+        ASSERT_TRUE(refused.empty()) << refused;
     }
 
     HMODULE driverModule = loadDriverFromAbove();
@@ -141,8 +136,6 @@ protected:
 
 TEST_F(OrbeluneLargeFilesTest, FilesTooLargeToHoldBesideTheProgramAreLeftAsDamagedOnesAndTheProgramStarts)
 {
-    if (!inOwnFolder())
-        GTEST_SKIP() << "runs in the copy of the test program in \"" << kOwnFolder << "\"";
     ASSERT_NE(nullptr, driverModule);
     ASSERT_TRUE(driver.configure(""));
     struct Row {
