@@ -39,7 +39,6 @@ namespace orbelune_fault_test {
 
 using namespace standalone_test;
 
-OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
 
 ZolPlugEditorWind* editorWindow()
 {
@@ -114,7 +113,7 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        PMmeMidiSystem::set(&midiSystem);
+        installMidi(&midiSystem);
         ASSERT_TRUE(driver.configure("sampleRate=48000"));
         char temp[MAX_PATH] = "";
         GetTempPathA(MAX_PATH, temp);
@@ -131,7 +130,6 @@ protected:
         for (const char* name : {"P.fxp", "B.fxb"})
             DeleteFileA((folder + name).c_str());
         RemoveDirectoryA(folder.c_str());
-        PMmeMidiSystem::set(nullptr);
         ProgramFixture::TearDown();
     }
 

@@ -41,54 +41,16 @@ namespace orbelune_input_onscreen {
 
 using namespace standalone_test;
 
-OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
-OrbeluneSetupDialog* setupDialog() { return app() ? app()->getSetupDialog() : nullptr; }
-UWindow* editorWindow()
-{
-    ZolPlug* plugin = app() ? app()->getPlugin() : nullptr;
-    return plugin ? static_cast<UWindow*>(plugin->getEditorWindow()) : nullptr;
-}
-bool painted(UWindow* window)
-{
-    return window && window->getWindowHandle() && (window->getState() & UWindow::kPainted) &&
-           !GetUpdateRect(window->getWindowHandle(), nullptr, FALSE);
-}
 
 //------------------------------------------------------------------------------------------------------------
 // A person's input
 //------------------------------------------------------------------------------------------------------------
 
-// A mouse event at the screen point (absolute coordinates of the primary screen).
-INPUT mouseAt(const POINT& where, DWORD flags, DWORD data = 0)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = LONG((where.x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = LONG((where.y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    input.mi.mouseData = data;
-    return input;
-}
-
-INPUT key(WORD virtualKey, bool up)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.wScan = WORD(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return input;
-}
+using uctest::keyInput;
+using uctest::mouseInput;
+using uctest::pushClick;
 
 void send(std::vector<INPUT> inputs) { SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)); }
-
-// A press and release of the primary button at the point.
-void addClick(std::vector<INPUT>& inputs, const POINT& where)
-{
-    inputs.push_back(mouseAt(where, 0));
-    inputs.push_back(mouseAt(where, MOUSEEVENTF_LEFTDOWN));
-    inputs.push_back(mouseAt(where, MOUSEEVENTF_LEFTUP));
-}
 
 POINT screenCentre() { return {GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2}; }
 
@@ -319,11 +281,11 @@ TEST_F(OnScreenPerson, ThePressThatEndsTheSplashReachesNoWindowHowLongOrShortItI
             sleepsAtPress = input.sleeps;
             const POINT centre = screenCentre();
             if (c.heldMs) {
-                send({mouseAt(centre, 0), mouseAt(centre, MOUSEEVENTF_LEFTDOWN)});
+                send({mouseInput(centre, 0), mouseInput(centre, MOUSEEVENTF_LEFTDOWN)});
                 Sleep(c.heldMs);
-                send({mouseAt(centre, MOUSEEVENTF_LEFTUP)});
+                send({mouseInput(centre, MOUSEEVENTF_LEFTUP)});
             } else {
-                send({mouseAt(centre, 0), mouseAt(centre, MOUSEEVENTF_LEFTDOWN), mouseAt(centre, MOUSEEVENTF_LEFTUP)});
+                send({mouseInput(centre, 0), mouseInput(centre, MOUSEEVENTF_LEFTDOWN), mouseInput(centre, MOUSEEVENTF_LEFTUP)});
             }
             sent = true;
         });
@@ -364,13 +326,13 @@ TEST_F(OnScreenPerson, TheSetupDialogResizedByItsFrameIsDrawnAsAFreshOneOfThatSi
         const POINT corner = {outer.right - 2, outer.bottom - 2};
         ASSERT_EQ(LRESULT(HTBOTTOMRIGHT), SendMessageA(handle, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)));
         person = std::thread([corner, &dragged] {
-            send({mouseAt(corner, 0), mouseAt(corner, MOUSEEVENTF_LEFTDOWN)});
+            send({mouseInput(corner, 0), mouseInput(corner, MOUSEEVENTF_LEFTDOWN)});
             for (int step = 1; step <= 10; ++step) {
                 Sleep(40);
-                send({mouseAt({corner.x + 4 * step, corner.y + 10 * step}, 0)});
+                send({mouseInput({corner.x + 4 * step, corner.y + 10 * step}, 0)});
             }
             Sleep(100);
-            send({mouseAt({corner.x + 40, corner.y + 100}, MOUSEEVENTF_LEFTUP)});
+            send({mouseInput({corner.x + 40, corner.y + 100}, MOUSEEVENTF_LEFTUP)});
             dragged = true;
         });
     }, [] { return painted(setupDialog()) && painted(editorWindow()); });
@@ -463,20 +425,20 @@ TEST_F(OnScreenPerson, WhileAnAlertIsOpenTheProgramsOtherWindowsTakeNoKeysMenusW
                 GetMenuItemRect(editor, GetMenu(editor), 0, &fileItem);
                 fileMenu = {(fileItem.left + fileItem.right) / 2, (fileItem.top + fileItem.bottom) / 2};
                 aimed = hits(bar, editor) && hits(closePoint, setup) && hits(fileMenu, editor);
-                send({key(VK_CONTROL, false), key('O', false), key('O', true)});
+                send({keyInput(VK_CONTROL, false), keyInput('O', false), keyInput('O', true)});
                 phase = 1;
                 return true;
             }
             // The rest follows the keys in the queue, whenever they are taken.
             if (phase == 1) {
-                std::vector<INPUT> inputs = {key(VK_CONTROL, true)};
-                addClick(inputs, bar);
-                inputs.push_back(mouseAt(bar, MOUSEEVENTF_WHEEL, WHEEL_DELTA));
-                addClick(inputs, closePoint);
-                addClick(inputs, fileMenu);
+                std::vector<INPUT> inputs = {keyInput(VK_CONTROL, true)};
+                pushClick(inputs, bar);
+                inputs.push_back(mouseInput(bar, MOUSEEVENTF_WHEEL, WHEEL_DELTA));
+                pushClick(inputs, closePoint);
+                pushClick(inputs, fileMenu);
                 // Esc closes a menu that opened, else the alert.
-                inputs.push_back(key(VK_ESCAPE, false));
-                inputs.push_back(key(VK_ESCAPE, true));
+                inputs.push_back(keyInput(VK_ESCAPE, false));
+                inputs.push_back(keyInput(VK_ESCAPE, true));
                 send(inputs);
                 phase = 2;
                 return true;
@@ -527,14 +489,14 @@ TEST_F(OnScreenPerson, WhileTheAboutBoxIsOpenNothingBehindItStartsAndTheClickTha
                              centre.y - (outer.bottom - outer.top) / 2, 0, 0,
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                 overEditor = hits(centre, handle);
-                send({key(VK_CONTROL, false), key('O', false), key('O', true), key(VK_CONTROL, true)});
+                send({keyInput(VK_CONTROL, false), keyInput('O', false), keyInput('O', true), keyInput(VK_CONTROL, true)});
                 phase = 1;
                 return true;
             }
             // The click follows the keys in the queue, whenever they are taken.
             if (phase == 1) {
                 std::vector<INPUT> inputs;
-                addClick(inputs, centre);
+                pushClick(inputs, centre);
                 send(inputs);
                 phase = 2;
                 return true;
@@ -591,7 +553,7 @@ TEST_F(OnScreenPerson, TheTempoSliderDraggedOutOfTheDialogLetsGoAtTheReleaseOver
         ASSERT_TRUE(hits(bar, setupDialog()->getWindowHandle()));
         const std::vector<HWND> before = shownWindows();
         person = std::thread([bar, desktop, before, &released] {
-            send({mouseAt(bar, 0), mouseAt(bar, MOUSEEVENTF_LEFTDOWN)});
+            send({mouseInput(bar, 0), mouseInput(bar, MOUSEEVENTF_LEFTDOWN)});
             // The popup slider opens under the pointer: a window of the program's that was not shown before.
             waitUntil([&before] {
                 for (HWND shown : shownWindows())
@@ -603,10 +565,10 @@ TEST_F(OnScreenPerson, TheTempoSliderDraggedOutOfTheDialogLetsGoAtTheReleaseOver
             GetCursorPos(&from);
             for (int32 step = 1; step <= 10; ++step) {
                 Sleep(40);
-                send({mouseAt({from.x + (desktop.x - from.x) * step / 10, from.y + (desktop.y - from.y) * step / 10}, 0)});
+                send({mouseInput({from.x + (desktop.x - from.x) * step / 10, from.y + (desktop.y - from.y) * step / 10}, 0)});
             }
             Sleep(100);
-            send({mouseAt(desktop, MOUSEEVENTF_LEFTUP)});
+            send({mouseInput(desktop, MOUSEEVENTF_LEFTUP)});
             released = true;
         });
     }, [] { return painted(setupDialog()) && painted(editorWindow()); });
@@ -618,7 +580,7 @@ TEST_F(OnScreenPerson, TheTempoSliderDraggedOutOfTheDialogLetsGoAtTheReleaseOver
             const POINT centre = screenCentre();
             for (int32 step = 0; step <= 10; ++step) {
                 Sleep(40);
-                send({mouseAt({centre.x - 200 + 40 * step, centre.y + (step % 2) * 30}, 0)});
+                send({mouseInput({centre.x - 200 + 40 * step, centre.y + (step % 2) * 30}, 0)});
             }
             Sleep(100);
             moved = true;

@@ -27,19 +27,7 @@ namespace orbelune_keys_onscreen {
 
 using namespace standalone_test;
 
-OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
-OrbeluneSetupDialog* setupDialog() { return app() ? app()->getSetupDialog() : nullptr; }
-UWindow* editorWindow()
-{
-    ZolPlug* plugin = app() ? app()->getPlugin() : nullptr;
-    return plugin ? static_cast<UWindow*>(plugin->getEditorWindow()) : nullptr;
-}
 HWND handleOf(UWindow* window) { return window ? window->getWindowHandle() : nullptr; }
-bool painted(UWindow* window)
-{
-    return handleOf(window) && (window->getState() & UWindow::kPainted) &&
-           !GetUpdateRect(window->getWindowHandle(), nullptr, FALSE);
-}
 
 // The program's modal window (its question) that shows, or null.
 HWND shownModalWindow()

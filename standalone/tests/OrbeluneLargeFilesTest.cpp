@@ -124,22 +124,9 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        PMmeMidiSystem::set(&midiSystem);
+        installMidi(&midiSystem);
         const std::string refused = ownfolder::refusal("standalone_tests_large_files");
         ASSERT_TRUE(refused.empty()) << refused;
-    }
-    void TearDown() override
-    {
-        PMmeMidiSystem::set(nullptr);
-        ProgramFixture::TearDown();
-    }
-    // Runs a new application with the script; false when the time limit ended the run.
-    bool runProgram(LoopScript& script)
-    {
-        ProgramApplication* application = makeApplication();
-        const bool ended = script.run(application);
-        application->release();
-        return ended;
     }
 
     HMODULE driverModule = loadDriverFromAbove();

@@ -134,21 +134,6 @@ std::vector<std::string> vendorRequests(const ZolInstrumentHook* hook)
 class OrbeluneMenusTest : public ProgramFixture
 {
 protected:
-    void SetUp() override
-    {
-        ProgramFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        ProgramFixture::TearDown();
-    }
-    bool runProgram(LoopScript& script)
-    {
-        ProgramApplication* application = makeApplication();
-        const bool ended = script.run(application);
-        application->release();
-        return ended;
-    }
     static void select(int32 tag)
     {
         FMessage message("MenuSelect");

@@ -45,7 +45,6 @@ namespace {
 
 using namespace standalone_test;
 
-OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
 OrbeluneSetupDialog* dialog() { return app() ? app()->getSetupDialog() : nullptr; }
 OrbeluneSetup* setup() { return dialog() ? dialog()->getController() : nullptr; }
 UValue* valueOf(const char* name) { return static_cast<UValue*>(setup()->getObjectByName(name)); }
@@ -85,13 +84,8 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        PMmeMidiSystem::set(&keyboard);
+        installMidi(&keyboard);
         forgetSettings();
-    }
-    void TearDown() override
-    {
-        PMmeMidiSystem::set(nullptr);
-        ProgramFixture::TearDown();
     }
 
     ScriptedMidiSystem keyboard{{{"Keys"}, {"Pads"}}};

@@ -30,22 +30,6 @@ namespace orbelune_pointer_onscreen {
 
 using namespace standalone_test;
 
-OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
-OrbeluneSetupDialog* setupDialog() { return app() ? app()->getSetupDialog() : nullptr; }
-UWindow* editorWindow()
-{
-    ZolPlug* plugin = app() ? app()->getPlugin() : nullptr;
-    return plugin ? static_cast<UWindow*>(plugin->getEditorWindow()) : nullptr;
-}
-bool painted(UWindow* window)
-{
-    return window && window->getWindowHandle() && (window->getState() & UWindow::kPainted) &&
-           !GetUpdateRect(window->getWindowHandle(), nullptr, FALSE);
-}
-UValue* setupValue(const char* name)
-{
-    return static_cast<UValue*>(setupDialog()->getController()->getObjectByName(name));
-}
 bool popupSliderOpen()
 {
     UController* ui = UController::getInstance();

@@ -40,7 +40,6 @@ namespace port_setup_screen {
 
 using namespace standalone_test;
 
-OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
 OrbeluneSetupDialog* dialog() { return app() ? app()->getSetupDialog() : nullptr; }
 OrbelunePortSetupWindow* portWindow() { return app() ? app()->getPortSetupWindow() : nullptr; }
 UValue* setupValue(const char* name)
@@ -140,20 +139,8 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        PMmeMidiSystem::set(&both);
+        installMidi(&both);
         forgetSettings();
-    }
-    void TearDown() override
-    {
-        PMmeMidiSystem::set(nullptr);
-        ProgramFixture::TearDown();
-    }
-    bool runProgram(LoopScript& script)
-    {
-        ProgramApplication* application = makeApplication();
-        const bool ended = script.run(application);
-        application->release();
-        return ended;
     }
 
     ScriptedMidiSystem both{{{"Keys"}, {"Pads"}}};

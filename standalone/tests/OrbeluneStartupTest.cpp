@@ -64,20 +64,7 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        PMmeMidiSystem::set(&midiSystem);
-    }
-    void TearDown() override
-    {
-        PMmeMidiSystem::set(nullptr);
-        ProgramFixture::TearDown();
-    }
-    // Runs a new application with the script and lets it go; false when the time limit ended the run.
-    bool runProgram(LoopScript& script)
-    {
-        ProgramApplication* application = makeApplication();
-        const bool ended = script.run(application);
-        application->release();
-        return ended;
+        installMidi(&midiSystem);
     }
     static OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
     // The user's settings file "Defaults" (with the suffix).

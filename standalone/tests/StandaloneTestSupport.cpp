@@ -12,6 +12,8 @@
 #include "platform/startup/FStartupLists.h"
 #include "standalone/OrbeluneApplication.h"
 #include "standalone/OrbeluneSetup.h"
+#include "standalone/OrbeluneSetupDialog.h"
+#include "engine/plugin/ZolPlug.h"
 #include "tools/screengrab/PngFile.h"
 #include "ui/controls/handlers/UControl.h"
 #include "ui/controls/values/UValue.h"
@@ -119,6 +121,27 @@ std::string applicationName()
     char module[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, module, MAX_PATH);
     return OrbeluneApplication::nameForModule(module).text();
+}
+
+OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
+
+OrbeluneSetupDialog* setupDialog() { return app() ? app()->getSetupDialog() : nullptr; }
+
+UWindow* editorWindow()
+{
+    ZolPlug* plugin = app() ? app()->getPlugin() : nullptr;
+    return plugin ? static_cast<UWindow*>(plugin->getEditorWindow()) : nullptr;
+}
+
+UValue* setupValue(const char* name)
+{
+    return static_cast<UValue*>(setupDialog()->getController()->getObjectByName(name));
+}
+
+bool painted(UWindow* window)
+{
+    return window && window->getWindowHandle() && (window->getState() & UWindow::kPainted) &&
+           !GetUpdateRect(window->getWindowHandle(), nullptr, FALSE);
 }
 
 std::string besideProgram(const char* fileName)
@@ -237,6 +260,8 @@ void ProgramFixture::SetUp()
 
 void ProgramFixture::TearDown()
 {
+    if (midiInstalled)
+        PMmeMidiSystem::set(nullptr);
     SetEnvironmentVariableA("ZOL_INSTRUMENT_CONFIG", nullptr);
     DeleteFileA(configFile.c_str());
     UApplication::setSplashTime(UApplication::kDefaultSplashTime);
@@ -249,6 +274,20 @@ ProgramApplication* ProgramFixture::makeApplication()
         removeSettings();
     freshStart = false;
     return application;
+}
+
+bool ProgramFixture::runProgram(LoopScript& script)
+{
+    ProgramApplication* application = makeApplication();
+    const bool ended = script.run(application);
+    application->release();
+    return ended;
+}
+
+void ProgramFixture::installMidi(PMmeMidiSystem* system)
+{
+    PMmeMidiSystem::set(system);
+    midiInstalled = true;
 }
 
 void ProgramFixture::setInstrumentConfig(const std::string& text)

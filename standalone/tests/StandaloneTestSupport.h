@@ -9,6 +9,7 @@
 #include "core/FMessage.h"
 #include "core/tests/CmTestWait.h"
 #include "standalone/OrbeluneApplication.h"
+#include "studio/midi/PMmeMidiSystem.h"
 #include "standins/audiodriver/DrexStandinHooks.h"
 #include "standins/instrument/ZolInstrumentHook.h"
 #include "ui/controls/menus/UOptionMenu.h"
@@ -23,6 +24,8 @@
 
 class UPoint;
 class UView;
+class OrbeluneSetupDialog;
+class UValue;
 class UWindow;
 class ZolPlugEditorWind;
 
@@ -32,6 +35,15 @@ namespace standalone_test {
 std::string applicationName();
 // The full path of the file beside the test program.
 std::string besideProgram(const char* fileName);
+
+// The running program and its windows (null while there are none).
+OrbeluneApplication* app();
+OrbeluneSetupDialog* setupDialog();
+UWindow* editorWindow();
+// A value of the setup dialog's controller by name.
+UValue* setupValue(const char* name);
+// The window is up and painted, with nothing left to paint.
+bool painted(UWindow* window);
 
 // The program's application, which tells when its start-up road has run (the steps of a script wait for
 // that: start-up lets messages, timers among them, run while the splash shows).
@@ -131,6 +143,10 @@ protected:
 
     // Builds the application (the caller runs it with a script and destroys it).
     ProgramApplication* makeApplication();
+    // Runs a new application with the script and lets it go; false when the time limit ended the run.
+    bool runProgram(LoopScript& script);
+    // The MIDI system the program's runs find, until the test ends.
+    void installMidi(PMmeMidiSystem* system);
     void setInstrumentConfig(const std::string& text);
     // The next application starts without settings (a first start).
     void forgetSettings();
@@ -142,6 +158,7 @@ protected:
     bool freshStart = false;
 
 private:
+    bool midiInstalled = false;
     void removeSettings();
 };
 

@@ -48,13 +48,6 @@ ZolPlugEditorWind* editorWindow()
 class ZolPlugEditorWindTest : public ProgramFixture
 {
 protected:
-    bool runProgram(LoopScript& script)
-    {
-        ProgramApplication* application = makeApplication();
-        const bool ended = script.run(application);
-        application->release();
-        return ended;
-    }
     StandinDriver driver;
 };
 

@@ -278,19 +278,36 @@ inline UView* findViewOfClass(UView* view, const char* className)
     return nullptr;
 }
 
-// A left click at the screen point, as synthetic input for SendInput.
-inline void pushClick(std::vector<INPUT>& inputs, const POINT& where)
+// A mouse event at the screen point (absolute coordinates of the primary screen), as synthetic input for
+// SendInput.
+inline INPUT mouseInput(const POINT& where, DWORD flags, DWORD data = 0)
 {
     INPUT input = {};
     input.type = INPUT_MOUSE;
     input.mi.dx = LONG((where.x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
     input.mi.dy = LONG((where.y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs.push_back(input);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    inputs.push_back(input);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    inputs.push_back(input);
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input.mi.mouseData = data;
+    return input;
+}
+
+// A key going down or up, as synthetic input for SendInput.
+inline INPUT keyInput(WORD virtualKey, bool up)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = WORD(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+// A left click at the screen point, as synthetic input for SendInput.
+inline void pushClick(std::vector<INPUT>& inputs, const POINT& where)
+{
+    inputs.push_back(mouseInput(where, 0));
+    inputs.push_back(mouseInput(where, MOUSEEVENTF_LEFTDOWN));
+    inputs.push_back(mouseInput(where, MOUSEEVENTF_LEFTUP));
 }
 
 } // namespace uctest

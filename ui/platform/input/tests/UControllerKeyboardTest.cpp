@@ -739,15 +739,7 @@ LRESULT CALLBACK pressRecordingProc(HWND window, UINT message, WPARAM wParam, LP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-INPUT keyInput(WORD virtualKey, bool up)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.wScan = WORD(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return input;
-}
+using uctest::keyInput;
 
 // The keys pressed in order and let go in the reverse order: a quick combination.
 std::vector<INPUT> combination(std::initializer_list<WORD> keys)
