@@ -1,7 +1,7 @@
 // Files beside the program too large to hold: the program starts as it does without them. A translation
 // file is told like a damaged one and the program's own translation serves; a help map is not read; and
 // the program lets go of each at once, so that it can be renamed and deleted while the program runs.
-// These run in a copy of the test program in a folder of its own (the entry standalone_tests_large_files):
+// These run in a copy of the test program in a folder of its own (the entry standalone_tests_own_folder):
 // files beside the test programs' shared folder would reach every other test program started meanwhile.
 #include "app/UTranslationReader.h"
 #include "app/UTranslator.h"
@@ -125,7 +125,7 @@ protected:
     {
         ProgramFixture::SetUp();
         installMidi(&midiSystem);
-        const std::string refused = ownfolder::refusal("standalone_tests_large_files");
+        const std::string refused = ownfolder::refusal("standalone_tests_own_folder");
         ASSERT_TRUE(refused.empty()) << refused;
     }
 
