@@ -11,6 +11,7 @@
 #include "ui/controls/values/UStringValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/views/layout/UView.h"
+#include "core/tests/CmTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,20 +36,7 @@ protected:
     static std::string textOf(UValue* value) { return static_cast<UStringValue*>(value)->getText().text(); }
     std::string stored() { return settings()->getString("Password") ? settings()->getString("Password") : "<none>"; }
     // The bytes of the settings file "Defaults".
-    std::string settingsFile()
-    {
-        std::string bytes;
-        HANDLE file = CreateFileA((userFolder + "\\Defaults.xml").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return bytes;
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            bytes.append(buffer, got);
-        CloseHandle(file);
-        return bytes;
-    }
+    std::string settingsFile() { return testfiles::readAllOr(userFolder + "\\Defaults.xml", ""); }
 };
 
 TEST_F(GPreferencePasswordTest, TheSettingsFileHoldsOnlyTheProtectedFormWhichReadsBack)

@@ -19,6 +19,7 @@
 #include "platform/files/FNPath.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "core/tests/CmTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -218,19 +219,7 @@ protected:
         EXPECT_TRUE(app->saveDocument(document, path));
         return path;
     }
-    static std::string readFile(const std::string& path)
-    {
-        std::string bytes;
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return "<missing>";
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            bytes.append(buffer, got);
-        CloseHandle(file);
-        return bytes;
-    }
+    static std::string readFile(const std::string& path) { return testfiles::readAllOr(path, "<missing>"); }
 
     cmdtest::ManagerScope commands;
     ModelApp* app = nullptr;

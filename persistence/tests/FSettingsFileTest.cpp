@@ -9,6 +9,7 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "platform/tests/OwnProgramFolder.h"
+#include "core/tests/CmTestFiles.h"
 
 #include <windows.h>
 
@@ -245,19 +246,7 @@ TEST_F(SettingsFiles, AskBeforeReplacing)
 }
 
 namespace {
-std::string readRaw(const std::string& path)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(h);
-    return bytes;
-}
+std::string readRaw(const std::string& path) { return testfiles::readAllOr(path, "<missing>"); }
 
 int32 __stdcall failingFlush(void*)
 {

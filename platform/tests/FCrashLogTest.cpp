@@ -1,5 +1,6 @@
 #include "platform/crashlog/FCrashLog.h"
 #include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestFiles.h"
 
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FException.h"
@@ -30,19 +31,7 @@ __attribute__((noinline)) void crashTestJumpToBadAddress(void*)
     reinterpret_cast<void (*)()>(gCrashTestBadAddress)();
 }
 
-std::string crashTestReadFile(const char* path)
-{
-    std::string text;
-    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    CloseHandle(f);
-    return text;
-}
+std::string crashTestReadFile(const char* path) { return testfiles::readAllOr(path, ""); }
 
 size_t crashTestCount(const std::string& text, const std::string& what)
 {

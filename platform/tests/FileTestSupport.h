@@ -4,6 +4,7 @@
 #include "core/CmRef.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "core/tests/CmTestFiles.h"
 
 #include <windows.h>
 
@@ -63,20 +64,7 @@ protected:
         WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
         CloseHandle(h);
     }
-    std::string readFile(const std::string& relative) const
-    {
-        HANDLE h = CreateFileA(at(relative).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return "<missing>";
-        std::string all;
-        char buffer[65536];
-        DWORD got = 0;
-        while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            all.append(buffer, got);
-        CloseHandle(h);
-        return all;
-    }
+    std::string readFile(const std::string& relative) const { return testfiles::readAllOr(at(relative), "<missing>"); }
     bool fileExists(const std::string& relative) const
     {
         return GetFileAttributesA(at(relative).c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -3,6 +3,7 @@
 // file's path for the plug-in while it is read or written. A scripted dialog answers for the user.
 #include "engine/tests/plugin/ZolPlugProgramsTestSupport.h"
 
+#include "core/tests/CmTestFiles.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
@@ -90,16 +91,8 @@ std::string rememberedFolder(const char* key)
 
 Bytes dialogFileBytes(const std::string& path)
 {
-    Bytes bytes;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return bytes;
-    uint8_t buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    CloseHandle(h);
-    return bytes;
+    const std::string bytes = testfiles::readAllOr(path, "");
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 class ZolPlugFileDialogs : public ZolPlugFixture

@@ -1,6 +1,7 @@
 #include "engine/tests/support/EngineTestChild.h"
 
 #include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestFiles.h"
 
 #include <cstdio>
 
@@ -67,20 +68,7 @@ private:
     std::vector<Previous> previous;
 };
 
-std::string fileText(const std::string& path)
-{
-    std::string text;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    CloseHandle(h);
-    return text;
-}
+std::string fileText(const std::string& path) { return testfiles::readAllOr(path, ""); }
 
 } // namespace
 
