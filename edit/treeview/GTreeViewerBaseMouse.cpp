@@ -180,6 +180,14 @@ bool GTreeViewerBase::trackSelection(const UPoint& where)
             previous = row;
             firstPass = false;
         }
+        if (band && !drawn)
+            band->track(mouse);
+        // The next input, then the row under its place (the release's too) for the next round.
+        if (!press.goesOn() || hasViewerOption(kTrackOnce) || !controller || !getWindow() || trackingEnded)
+            break;
+        controller->processPendingMessages();
+        if (trackingEnded || !getWindow())
+            break;
         getMousePosition(mouse);
         GTreeRow now;
         if (getRowAtPoint(mouse, now))
@@ -190,7 +198,6 @@ bool GTreeViewerBase::trackSelection(const UPoint& where)
                 editColumn = column = newColumn;
                 if (band)
                     band->hide();
-                drawn = true;
                 redrawRow(GTreeRow(row, nullptr), true, false);
             }
         }
@@ -199,17 +206,7 @@ bool GTreeViewerBase::trackSelection(const UPoint& where)
             if (band)
                 band->hide();
             scrollPointIntoView(mouse);
-            drawn = true;
         }
-        if (band && !drawn)
-            band->track(mouse);
-        if (!press.goesOn() || hasViewerOption(kTrackOnce) || !controller || !getWindow() || trackingEnded)
-            break;
-        controller->processPendingMessages();
-        if (band)
-            band->track(mouse);
-        if (!press.goesOn() || trackingEnded)
-            break;
     }
     if (band)
         band->hide();

@@ -169,35 +169,16 @@ void savePixels(const Pixels& pixels, const std::string& path)
 }
 
 // The system's input with the waits of the splash hold counted.
-class CountingInput : public UInputSource
+class CountingInput : public uctest::ForwardingInput
 {
 public:
-    CountingInput() : system(UInputSource::get()) { previous = UInputSource::install(this); }
-    ~CountingInput() { UInputSource::install(previous); }
-    bool isKeyDown(int32 virtualKey) override { return system.isKeyDown(virtualKey); }
-    bool getKeyboardState(uint8 states[256]) override { return system.getKeyboardState(states); }
-    UPoint getCursorPosition() override { return system.getCursorPosition(); }
-    void setCursorPosition(const UPoint& where) override { system.setCursorPosition(where); }
-    bool areButtonsSwapped() override { return system.areButtonsSwapped(); }
-    uint32 getTickCount() override { return system.getTickCount(); }
-    uint32 getMessageTime() override { return system.getMessageTime(); }
-    uint32 getDoubleClickTime() override { return system.getDoubleClickTime(); }
     void sleep(uint32 milliseconds) override
     {
         ++sleeps;
-        system.sleep(milliseconds);
+        next.sleep(milliseconds);
     }
-    uint32 takeQueuedInput() override { return system.takeQueuedInput(); }
-    bool captureMouse(UWindow* window) override { return system.captureMouse(window); }
-    bool hasMouse(UWindow* window) override { return system.hasMouse(window); }
-    void releaseMouse(UWindow* window) override { system.releaseMouse(window); }
-    bool isReleaseQueued() override { return system.isReleaseQueued(); }
 
     std::atomic<int32> sleeps{0};
-
-private:
-    UInputSource& system;
-    UInputSource* previous;
 };
 
 // The program that tells when its splash hold begins (the menus are made just before it) and keeps the

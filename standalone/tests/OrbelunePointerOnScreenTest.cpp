@@ -1,7 +1,9 @@
 // The running program under a person's mouse whose events come from the X server (XTEST): the setup
 // dialog's value boxes dragged through their popup slider and let go over the desktop, below the dialog
 // or over the editor window. The press ends at the release wherever it happens; moves with no button held
-// change nothing afterwards, and the value the release left is the one stored at quit.
+// change nothing afterwards, and the value the release left is the one stored at quit. The value is the
+// one of the release's place however late the program's loop takes the moves and the release, and from
+// a box at any edge of the screen the pointer pushed to the screen's edge reaches either end of the range.
 #include "core/tests/CmTestWait.h"
 #include "engine/plugin/ZolPlug.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -14,6 +16,8 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
 
@@ -25,6 +29,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace orbelune_pointer_onscreen {
 
@@ -215,5 +221,304 @@ INSTANTIATE_TEST_SUITE_P(OnScreen, OnScreenRealMouse, ::testing::ValuesIn(kCases
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.value);
                          });
+
+//------------------------------------------------------------------------------------------------------------
+// Input that reaches the program late
+//------------------------------------------------------------------------------------------------------------
+
+// The system's input with a hold: once armed, the UI thread's next look at the mouse input waiting for it
+// stops there until the person lets it go, so that everything the person does meanwhile reaches the
+// program late and all at once, as on a busy machine, but certainly.
+class HeldInput : public uctest::ForwardingInput
+{
+public:
+    HeldInput()
+        : uiThread(GetCurrentThreadId()), held(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          letGo(CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    {
+    }
+    ~HeldInput()
+    {
+        CloseHandle(held);
+        CloseHandle(letGo);
+    }
+    bool peekPointerInput(UPointerInput& out) override
+    {
+        if (GetCurrentThreadId() == uiThread && armed.exchange(false)) {
+            SetEvent(held);
+            if (WaitForSingleObject(letGo, testwait::kHangGuardMs) != WAIT_OBJECT_0)
+                gaveUp = true;
+        }
+        return next.peekPointerInput(out);
+    }
+    // Arms the hold and waits until the loop stands in it; false when it never came there (a hang).
+    bool hold()
+    {
+        ResetEvent(held);
+        ResetEvent(letGo);
+        armed = true;
+        return WaitForSingleObject(held, testwait::kHangGuardMs) == WAIT_OBJECT_0;
+    }
+    void letItGo() { SetEvent(letGo); }
+
+    std::atomic<bool> gaveUp{false};
+
+private:
+    const DWORD uiThread;
+    HANDLE held;
+    HANDLE letGo;
+    std::atomic<bool> armed{false};
+};
+
+// The setup dialog's tempo box and the screen point of its field's centre.
+UValueBox* tempoBox() { return static_cast<UValueBox*>(findControlOf(setupDialog(), "UValueBox", setupValue("tempo"))); }
+POINT fieldCentre(UValueBox* box)
+{
+    const URect& field = box->getSize();
+    UPoint at(field.left + field.getWidth() / 2, field.top + field.getHeight() / 2);
+    box->localToScreen(at);
+    return {at.h, at.v};
+}
+// A point of the field above its lowest 6 pixels, which count as the value bar's (a press there opens the
+// horizontal popup whatever the modifiers).
+POINT fieldTop(UValueBox* box)
+{
+    const URect& field = box->getSize();
+    UPoint at(field.left + field.getWidth() / 2, field.top + 2);
+    box->localToScreen(at);
+    return {at.h, at.v};
+}
+
+// The popup slider's drag has the mouse: a window of the program's other than the dialog and the editor.
+bool popupHasTheMouse(DWORD uiThread)
+{
+    HWND capture = captureOf(uiThread);
+    return capture && capture != setupDialog()->getWindowHandle() && capture != editorWindow()->getWindowHandle();
+}
+
+class OnScreenLateInput : public ProgramFixture
+{
+};
+
+// The same drag twice from the same press: once taken as it comes (the person waits until the move has
+// moved the value before letting go), once with the loop held while the person moves away, back and past,
+// and lets go; the loop then takes all of it at once. The release's place gives the value both times.
+TEST_F(OnScreenLateInput, TheValueIsTheOneOfTheReleasesPlaceHoweverLateTheLoopTakesTheMovesAndTheRelease)
+{
+    ASSERT_TRUE(xserver_input::available()) << xserver_input::problem();
+    forgetSettings();
+    HeldInput input;
+    const DWORD uiThread = GetCurrentThreadId();
+    std::thread person;
+    std::atomic<bool> released{false}, given{true};
+    std::atomic<int32> atPress{-1};
+    int32 asItCame = 0;
+    POINT pressed = {0, 0};
+    constexpr int32 kStart = 120;
+    auto gesture = [&](bool late) {
+        setupValue("tempo")->setIntValue(kStart);
+        released = false;
+        person = std::thread([&, late] {
+            const int32 y = pressed.y;
+            bool ok = xserver_input::moveTo(pressed.x, y) && xserver_input::press() &&
+                      waitFor([&] { return popupHasTheMouse(uiThread); });
+            atPress = setupValue("tempo")->getIntValue();
+            if (!late) {
+                ok = ok && xserver_input::moveTo(pressed.x + 30, y) &&
+                     waitFor([&] { return setupValue("tempo")->getIntValue() != kStart; }) && xserver_input::release();
+            } else {
+                ok = ok && input.hold();
+                ok = ok && xserver_input::moveThrough({{pressed.x - 60, y}, {pressed.x + 80, y}, {pressed.x + 30, y}}, 1);
+                input.letItGo();
+            }
+            given = ok;
+            released = true;
+        });
+    };
+    auto ended = [&] { return released && !popupSliderOpen() && !primaryHeld(); };
+    LoopScript script;
+    script.add("a drag taken as it comes", [&] {
+        UValueBox* box = tempoBox();
+        ASSERT_NE(nullptr, box);
+        pressed = fieldCentre(box);
+        ASSERT_TRUE(hits(pressed, setupDialog()->getWindowHandle()));
+        gesture(false);
+    }, [] { return painted(setupDialog()) && painted(editorWindow()); });
+    script.add("the same drag taken late", [&] {
+        person.join();
+        ASSERT_TRUE(given) << xserver_input::problem();
+        EXPECT_EQ(kStart, atPress) << "the press itself moved the value";
+        asItCame = setupValue("tempo")->getIntValue();
+        EXPECT_NE(kStart, asItCame) << "the drag moved the value";
+        gesture(true);
+    }, ended);
+    script.add("the release's place gave the value", [&] {
+        person.join();
+        ASSERT_TRUE(given) << xserver_input::problem();
+        EXPECT_FALSE(input.gaveUp) << "the loop waited for the person as long as a hang guard";
+        EXPECT_EQ(kStart, atPress) << "the press itself moved the value";
+        EXPECT_EQ(asItCame, setupValue("tempo")->getIntValue());
+        EXPECT_EQ(nullptr, GetCapture()) << "the press gave the mouse back";
+    }, ended);
+    ProgramApplication* application = makeApplication();
+    const bool ran = script.run(application, testwait::kHangGuardMs);
+    if (person.joinable())
+        person.join();
+    application->release();
+    ASSERT_TRUE(ran) << script.stuckAt;
+    ASSERT_EQ(script.steps.size(), script.done.size());
+
+    FDefaultPool stored;
+    ASSERT_TRUE(stored.load());
+    int32 value = 0;
+    EXPECT_TRUE(OrbeluneApplication::kTempo.read(&stored, value));
+    EXPECT_EQ(asItCame, value) << "the value the release left is the one stored at quit";
+}
+
+//------------------------------------------------------------------------------------------------------------
+// The whole range from a box at any edge of the screen
+//------------------------------------------------------------------------------------------------------------
+
+enum class Edge { kLeft, kRight, kTop, kBottom };
+
+struct EdgeCase
+{
+    const char* what;
+    Edge edge;      // the screen edge the setup dialog is put against
+    bool vertical;  // the vertical popup (an Alt-press), else the horizontal one (a plain press)
+    bool toMaximum; // the pointer pushed to the screen's edge towards the maximum, else the minimum
+};
+
+// Along each edge the pressed field lies a few pixels from it; the case that pushes towards that edge
+// follows one that left the value at the other end, so that the handle has all of its way to go and the
+// pointer much less.
+const EdgeCase kEdgeCases[] = {
+    {"left edge, horizontal, to the maximum", Edge::kLeft, false, true},
+    {"left edge, horizontal, to the minimum", Edge::kLeft, false, false},
+    {"left edge, vertical, to the maximum", Edge::kLeft, true, true},
+    {"left edge, vertical, to the minimum", Edge::kLeft, true, false},
+    {"right edge, horizontal, to the minimum", Edge::kRight, false, false},
+    {"right edge, horizontal, to the maximum", Edge::kRight, false, true},
+    {"right edge, vertical, to the minimum", Edge::kRight, true, false},
+    {"right edge, vertical, to the maximum", Edge::kRight, true, true},
+    {"top edge, horizontal, to the minimum", Edge::kTop, false, false},
+    {"top edge, horizontal, to the maximum", Edge::kTop, false, true},
+    {"top edge, vertical, to the minimum", Edge::kTop, true, false},
+    {"top edge, vertical, to the maximum", Edge::kTop, true, true},
+    {"bottom edge, horizontal, to the maximum", Edge::kBottom, false, true},
+    {"bottom edge, horizontal, to the minimum", Edge::kBottom, false, false},
+    {"bottom edge, vertical, to the maximum", Edge::kBottom, true, true},
+    {"bottom edge, vertical, to the minimum", Edge::kBottom, true, false},
+};
+
+// How far from the edge the press is.
+const int32 kFromEdge = 8;
+
+class OnScreenScreenEdges : public ProgramFixture
+{
+};
+
+// The setup dialog dragged to each edge of the screen, partly off it, so that its tempo box lies a few
+// pixels from the edge; the box pressed (with Alt for the vertical popup) and the pointer pushed past the
+// screen's edge along the track, in the direction of each end of the range, and let go there: the value
+// is that end. The press itself moves nothing.
+TEST_F(OnScreenScreenEdges, FromABoxAtAnyEdgeThePointerPushedToTheScreensEdgeReachesEitherEndOfTheRange)
+{
+    ASSERT_TRUE(xserver_input::available()) << xserver_input::problem();
+    forgetSettings();
+    const DWORD uiThread = GetCurrentThreadId();
+    const int32 width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const FIntSetting& range = OrbeluneApplication::kTempo;
+    std::thread person;
+    std::atomic<bool> released{true}, given{true};
+    std::atomic<int32> atPress{-1};
+    int32 before = 0;
+    const EdgeCase* running = nullptr;
+    auto ended = [&] { return released && !popupSliderOpen() && !primaryHeld(); };
+    // The case that ran last let go at its end of the range, changing nothing with its press.
+    auto checkLast = [&] {
+        if (person.joinable())
+            person.join();
+        if (!running)
+            return;
+        SCOPED_TRACE(running->what);
+        ASSERT_TRUE(given) << xserver_input::problem();
+        EXPECT_EQ(before, atPress) << "the press itself moved the value";
+        EXPECT_EQ(running->toMaximum ? range.maximum : range.minimum, setupValue("tempo")->getIntValue());
+        EXPECT_EQ(nullptr, GetCapture()) << "the press gave the mouse back";
+    };
+    LoopScript script;
+    for (const EdgeCase& c : kEdgeCases) {
+        script.add(std::string("the dialog at the edge: ") + c.what, [&, c] {
+            checkLast();
+            UValueBox* box = tempoBox();
+            ASSERT_NE(nullptr, box);
+            const POINT pressed = c.vertical ? fieldTop(box) : fieldCentre(box);
+            // The person dragged the dialog there, partly off the screen.
+            UPoint position;
+            setupDialog()->getPosition(position);
+            switch (c.edge) {
+            case Edge::kLeft:
+                position.h += kFromEdge - pressed.x;
+                break;
+            case Edge::kRight:
+                position.h += width - 1 - kFromEdge - pressed.x;
+                break;
+            case Edge::kTop:
+                position.v += kFromEdge - pressed.y;
+                break;
+            case Edge::kBottom:
+                position.v += height - 1 - kFromEdge - pressed.y;
+                break;
+            }
+            const bool suspended = UWindow::setKeepOnScreenSuspended(true);
+            setupDialog()->setPosition(position);
+            UWindow::setKeepOnScreenSuspended(suspended);
+        }, [&] { return ended() && painted(setupDialog()); });
+        script.add(std::string("press and push to the edge: ") + c.what, [&, c] {
+            running = &c;
+            UValueBox* box = tempoBox();
+            ASSERT_NE(nullptr, box);
+            const POINT pressed = c.vertical ? fieldTop(box) : fieldCentre(box);
+            const int32 fromEdge = c.edge == Edge::kLeft    ? pressed.x
+                                   : c.edge == Edge::kRight ? width - 1 - pressed.x
+                                   : c.edge == Edge::kTop   ? pressed.y
+                                                            : height - 1 - pressed.y;
+            ASSERT_EQ(kFromEdge, fromEdge) << "the field lies beside the edge";
+            ASSERT_TRUE(hits(pressed, setupDialog()->getWindowHandle()));
+            before = setupValue("tempo")->getIntValue();
+            // Past the screen's edge along the track: the X server keeps the pointer on its last pixel.
+            POINT past = pressed;
+            if (c.vertical)
+                past.y = c.toMaximum ? -200 : height + 200; // a vertical slider grows upwards
+            else
+                past.x = c.toMaximum ? width + 200 : -200;
+            const POINT halfway = {(pressed.x + std::max(0L, std::min(long(width - 1), past.x))) / 2,
+                                   (pressed.y + std::max(0L, std::min(long(height - 1), past.y))) / 2};
+            released = false;
+            atPress = -1;
+            person = std::thread([&, c, pressed, past, halfway] {
+                bool ok = xserver_input::moveTo(pressed.x, pressed.y);
+                if (c.vertical)
+                    ok = ok && xserver_input::keyDown("alt");
+                ok = ok && xserver_input::press() && waitFor([&] { return popupHasTheMouse(uiThread); });
+                atPress = setupValue("tempo")->getIntValue();
+                ok = ok && xserver_input::moveThrough({{halfway.x, halfway.y}, {past.x, past.y}}, 1);
+                if (c.vertical)
+                    ok = xserver_input::keyUp("alt") && ok;
+                given = ok;
+                released = true;
+            });
+        });
+    }
+    script.add("the last case", [&] { checkLast(); }, [&] { return ended(); });
+    ProgramApplication* application = makeApplication();
+    const bool ran = script.run(application, testwait::kHangGuardMs);
+    if (person.joinable())
+        person.join();
+    application->release();
+    ASSERT_TRUE(ran) << script.stuckAt;
+    ASSERT_EQ(script.steps.size(), script.done.size());
+}
 
 } // namespace orbelune_pointer_onscreen

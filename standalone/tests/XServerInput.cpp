@@ -160,6 +160,24 @@ bool validButton(int32 button)
     return false;
 }
 
+// xdotool's move to a screen point: Wine's screen coordinates start at the primary screen, the X root's at
+// the virtual screen's corner; "--" lets a point left of or above the screen through.
+std::string moveCommand(int32 x, int32 y)
+{
+    const int32 rootX = x - GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int32 rootY = y - GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return "mousemove -- " + std::to_string(rootX) + " " + std::to_string(rootY);
+}
+
+bool validKey(const std::string& keys)
+{
+    if (!keys.empty() && keys.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_+") ==
+                             std::string::npos)
+        return true;
+    tell("not a key combination: " + keys);
+    return false;
+}
+
 } // namespace
 
 bool available()
@@ -182,13 +200,24 @@ std::string problem()
     return lastProblem;
 }
 
-bool moveTo(int32 x, int32 y)
+bool moveTo(int32 x, int32 y) { return run(moveCommand(x, y)); }
+
+bool moveThrough(const std::vector<std::pair<int32, int32>>& points, int32 releaseButton)
 {
-    // Wine's screen coordinates start at the primary screen; the X root's at the virtual screen's corner.
-    const int32 rootX = x - GetSystemMetrics(SM_XVIRTUALSCREEN);
-    const int32 rootY = y - GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return run("mousemove " + std::to_string(rootX) + " " + std::to_string(rootY));
+    std::string commands;
+    for (const auto& point : points)
+        commands += moveCommand(point.first, point.second) + " ";
+    if (releaseButton) {
+        if (!validButton(releaseButton))
+            return false;
+        commands += "mouseup " + std::to_string(releaseButton);
+    }
+    return run(commands);
 }
+
+bool keyDown(const char* key) { return validKey(key ? key : "") && run(std::string("keydown ") + key); }
+
+bool keyUp(const char* key) { return validKey(key ? key : "") && run(std::string("keyup ") + key); }
 
 bool press(int32 button) { return validButton(button) && run("mousedown " + std::to_string(button)); }
 
@@ -197,12 +226,7 @@ bool release(int32 button) { return validButton(button) && run("mouseup " + std:
 bool keys(const char* combination)
 {
     const std::string keys = combination ? combination : "";
-    if (keys.empty() || keys.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_+") !=
-                            std::string::npos) {
-        tell("not a key combination: " + keys);
-        return false;
-    }
-    return run("key " + keys);
+    return validKey(keys) && run("key " + keys);
 }
 
 } // namespace xserver_input

@@ -11,6 +11,8 @@
 #include "core/CmTypes.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace xserver_input {
 
@@ -25,6 +27,12 @@ bool moveTo(int32 x, int32 y);
 // A mouse button down or up (1 the primary, 2 the middle, 3 the secondary).
 bool press(int32 button = 1);
 bool release(int32 button = 1);
+// Moves the pointer through the screen points one after the other in one go (a point off the screen
+// pushes the pointer to the screen's edge), then releases the button when one is given (1 to 3).
+bool moveThrough(const std::vector<std::pair<int32, int32>>& points, int32 releaseButton = 0);
+// A key down or up alone (xdotool's key name, e.g. "alt", "shift"), held in between.
+bool keyDown(const char* key);
+bool keyUp(const char* key);
 // Presses and releases a key combination, e.g. "ctrl+s", "ctrl+F1", "alt+f", "Escape" (xdotool's key
 // names joined by '+'; letters, digits, '_' and '+' only).
 bool keys(const char* combination);

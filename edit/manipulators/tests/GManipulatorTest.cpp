@@ -182,7 +182,7 @@ TEST_F(GestureFixture, AGestureEndsWithItsPressWhereverAndHoweverThatEnds)
         bool left = false;
         const uint32 ticks =
             pressWhileLeaving(UPoint(10, 10), [&] { gesturetest::endPress(input, end, viewer, removed); }, left);
-        input.releaseQueued = false;
+        input.pointerQueue.clear();
         EXPECT_TRUE(left);
         EXPECT_LT(ticks, 2000u) << "the gesture ended with its press";
         EXPECT_EQ(nullptr, input.captured) << "the mouse is given back";

@@ -459,7 +459,7 @@ TEST_F(GTreeViewerInput, ASelectionDragEndsWithItsPressWhereverAndHoweverThatEnd
         const uint32 returned = input.ticks - start;
         input.onTick = nullptr;
         input.down[VK_LBUTTON] = false;
-        input.releaseQueued = false;
+        input.pointerQueue.clear();
         setKeys(0);
         EXPECT_TRUE(ended);
         EXPECT_LT(returned, 1500u) << "the drag ended with the press";

@@ -213,7 +213,8 @@ void USwitchBase::pressButton(bool tracked)
         uint32 delay = kFirstRepeatDelay;
         while (press.goesOn()) {
             UMousePress::trackingStep();
-            if (mode != kRepeat)
+            // The repeats are the time the button was held: none after the release.
+            if (mode != kRepeat || press.wasReleased())
                 continue;
             const uint32 now = input.getTickCount();
             if (now - lastSet > delay) {

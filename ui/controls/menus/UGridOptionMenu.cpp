@@ -63,7 +63,9 @@ int32 UGridOptionMenu::trackGrid(UGridPopupView* grid, const UPoint& where)
     UInputSource::get().sleep(kTrackingDelay);
     // A press that opened the grid chooses at its release, wherever that happens.
     UMousePress press(buttons != 0 ? popup : nullptr);
-    while (UView::getMouseButtons() == buttons && (buttons == 0 || press.goesOn()) && UMousePress::trackingStep()) {
+    // Without a button held the grid follows the pointer until a button goes down; a press follows its
+    // input to the release, whose place chooses.
+    while ((buttons == 0 ? UView::getMouseButtons() == 0 : press.goesOn()) && UMousePress::trackingStep()) {
         UPoint mouse;
         grid->getMousePosition(mouse);
         grid->setHighlighted(grid->getLayout().findCell(mouse));

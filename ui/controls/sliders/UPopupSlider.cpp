@@ -5,6 +5,7 @@
 #include "ui/controls/sliders/USlider.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/model/UIElement.h"
@@ -97,6 +98,42 @@ UPoint UPopupSlider::placeAt(const UPoint& anchor, const UPoint& pointer, const 
     return at;
 }
 
+int32 UPopupSlider::TrackMap::along(int32 screen) const
+{
+    const int32 moved = screen - pointer;
+    const float scaled = float(moved) * (moved < 0 ? towardsStart : towardsEnd);
+    return handle + int32(scaled < 0.0f ? scaled - 0.5f : scaled + 0.5f);
+}
+
+UPopupSlider::TrackMap UPopupSlider::TrackMap::make(int32 pointer, int32 screenStart, int32 screenEnd,
+                                                    int32 handle, int32 roomStart, int32 roomEnd)
+{
+    // Never slower than the pointer; faster where the pointer has less room towards a screen edge than
+    // the handle has towards that end of the track. A pointer on the screen's outermost pixel has no room
+    // that way, and the drag keeps the pointer's pace.
+    auto scale = [](int32 track, int32 room) {
+        return room > 0 && track > room ? float(track) / float(room) : 1.0f;
+    };
+    TrackMap map;
+    map.pointer = pointer;
+    map.handle = handle;
+    map.towardsStart = scale(roomStart, pointer - screenStart);
+    map.towardsEnd = scale(roomEnd, screenEnd - 1 - pointer);
+    return map;
+}
+
+URect UPopupSlider::screenRect()
+{
+    UController* ui = UController::getInstance();
+    UDesktop* desktop = ui ? ui->getDesktop() : nullptr;
+    URect screen;
+    if (!desktop || desktop->getMonitorCount() == 1)
+        screen.set(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    else
+        screen = UDesktop::getScreenRect();
+    return screen;
+}
+
 void UPopupSlider::showPopupSlider(UView* owner, const UPoint& anchor, UValue* value, int32 orientation)
 {
     CmRef<UView> held(owner);
@@ -107,25 +144,26 @@ void UPopupSlider::showPopupSlider(UView* owner, const UPoint& anchor, UValue* v
             open->close();
 
     UPopupSlider* popup = new UPopupSlider(value, orientation, UIWizard::getBuilderOf(owner));
-    const URect& frame = popup->getFrame();
-    URect screen;
-    if (!desktop || desktop->getMonitorCount() == 1)
-        screen.set(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    else
-        screen = UDesktop::getScreenRect();
-    const UPoint size(frame.getWidth(), frame.getHeight());
-    // The pointer stays where it is while the button is held: the popup comes to it instead, and what
-    // the anchor and the screen's edges leave between the pointer and the handle the drag takes as an
-    // offset.
-    popup->saveCursor();
-    const UPoint pointer = UController::getMousePosition();
-    const UPoint handle = popup->getHandleCentre(orientation);
-    const UPoint at = placeAt(anchor, pointer, handle, size, screen, (orientation & kVertical) != 0);
-    popup->setPosition(at);
-    popup->show();
-    if (ui)
-        ui->processPendingMessages();
-    popup->startDrag(UPoint(pointer.h - at.h - handle.h, pointer.v - at.v - handle.v));
+    {
+        // The whole gesture is one press of the popup: it has the mouse from here on, and the pointer
+        // starts at the place where the person pressed; the moves after it wait for the drag.
+        UMousePress press(popup);
+        const UPoint pointer = press.where();
+        const URect& frame = popup->getFrame();
+        const URect screen = screenRect();
+        const UPoint size(frame.getWidth(), frame.getHeight());
+        // The pointer stays where it is while the button is held: the popup comes to it instead, its
+        // handle in line with the pointer as far as the screen's edges allow; the drag maps the pointer's
+        // room onto the track from there.
+        popup->saveCursor(pointer);
+        const UPoint handle = popup->getHandleCentre(orientation);
+        const UPoint at = placeAt(anchor, pointer, handle, size, screen, (orientation & kVertical) != 0);
+        popup->setPosition(at);
+        popup->show();
+        if (ui)
+            ui->processPendingMessages();
+        popup->startDrag(pointer, screen);
+    }
     popup->close();
 
     if (owner) {
@@ -140,10 +178,8 @@ void UPopupSlider::showPopupSlider(UView* owner, const UPoint& anchor, UValue* v
     }
 }
 
-UPoint UPopupSlider::getHandleCentre(int32 orientation) const
+UPoint UPopupSlider::getHandleCentreOnSlider(int32 orientation) const
 {
-    if (!slider)
-        return UPoint(getWidth() / 2, getHeight() / 2);
     UPoint centre(slider->getWidth() / 2, slider->getHeight() / 2);
     USlider* bar = cmCast<USlider>(slider);
     if (bar && value) {
@@ -155,24 +191,43 @@ UPoint UPopupSlider::getHandleCentre(int32 orientation) const
         else
             centre.h = handle.left + length / 2 - 1;
     }
+    return centre;
+}
+
+UPoint UPopupSlider::getHandleCentre(int32 orientation) const
+{
+    if (!slider)
+        return UPoint(getWidth() / 2, getHeight() / 2);
+    UPoint centre = getHandleCentreOnSlider(orientation);
     return slider->localToWindow(centre);
 }
 
-void UPopupSlider::saveCursor()
+void UPopupSlider::saveCursor(const UPoint& where)
 {
-    savedCursor = UController::getMousePosition();
+    savedCursor = where;
     cursorSaved = true;
 }
 
-bool UPopupSlider::startDrag(const UPoint& offset)
+bool UPopupSlider::startDrag(const UPoint& pointer, const URect& screen)
 {
     if (!slider)
         return false;
-    if (USlider* bar = cmCast<USlider>(slider))
-        return bar->pressShifted(offset);
-    UPoint where;
-    slider->getMousePosition(where);
-    return slider->onMouseDown(where);
+    USlider* bar = cmCast<USlider>(slider);
+    if (!bar) {
+        UPoint where(pointer);
+        slider->screenToLocal(where);
+        return slider->onMouseDown(where);
+    }
+    const bool vertical = bar->isVertical();
+    const UPoint centre = getHandleCentreOnSlider(vertical ? kVertical : kHorizontal);
+    int32 roomStart = 0, roomEnd = 0;
+    bar->getHandleRoom(roomStart, roomEnd);
+    const TrackMap map = vertical ? TrackMap::make(pointer.v, screen.top, screen.bottom, centre.v, roomStart, roomEnd)
+                                  : TrackMap::make(pointer.h, screen.left, screen.right, centre.h, roomStart, roomEnd);
+    // Across the track the pointer is always on the handle's middle; along it the map gives the point.
+    return bar->pressMapped(pointer, [map, centre, vertical](const UPoint& place) {
+        return vertical ? UPoint(centre.h, map.along(place.v)) : UPoint(map.along(place.h), centre.v);
+    });
 }
 
 void UPopupSlider::update(CmObject* subject, int32 changeCode)

@@ -49,11 +49,31 @@ public:
     // The centre of the slider's handle for the value, in the popup's coordinates: along the track where
     // the handle shows the value, across it the slider's middle.
     UPoint getHandleCentre(int32 orientation) const;
-    // Saves the cursor position, given back when the popup goes.
-    void saveCursor();
-    // Hands the slider a press at the handle's centre; its drag takes the pointer's distance from there
-    // (pointer minus handle centre) as an offset. Its answer.
-    bool startDrag(const UPoint& offset);
+    // Keeps the screen place where the cursor goes back when the popup goes.
+    void saveCursor(const UPoint& where);
+    // Hands the slider the press of the pointer at the screen place (where the person pressed, which the
+    // popup was placed for): it lands on the handle's centre, and the drag maps the pointer along the
+    // track (TrackMap) within the screen rectangle. The slider's answer.
+    bool startDrag(const UPoint& pointer, const URect& screen);
+
+    // The pointer's place along the track turned into the slider's: the place of the press is the
+    // handle's centre, and on each side of it the pointer's room towards the screen's edge covers at
+    // least the handle's room towards that end of the track, so that the whole range lies within the
+    // screen from any press without a jump at the press.
+    struct TrackMap
+    {
+        int32 pointer = 0;        // the press along the track (screen)
+        int32 handle = 0;         // the handle's centre along the track (slider)
+        float towardsStart = 1.0f; // slider pixels per pointer pixel towards the screen's left or top
+        float towardsEnd = 1.0f;   // towards its right or bottom
+        int32 along(int32 screen) const;
+        // The screen spans [screenStart, screenEnd); the handle can move roomStart pixels towards the
+        // start of the slider's coordinates and roomEnd towards their end.
+        static TrackMap make(int32 pointer, int32 screenStart, int32 screenEnd, int32 handle, int32 roomStart,
+                             int32 roomEnd);
+    };
+    // The screen the popup lies in: the whole screen with one monitor, else the desktop's rectangle.
+    static URect screenRect();
 
     UView* getSlider() const { return slider; }
     UValue* getValue() const { return value; }
@@ -63,6 +83,9 @@ public:
     void update(CmObject* subject, int32 changeCode) override;
 
 private:
+    // The handle's centre for the value in the slider's own coordinates.
+    UPoint getHandleCentreOnSlider(int32 orientation) const;
+
     // The handler a skin template is built with: "popupSlider" is the value; the view of that name
     // becomes the popup's slider.
     class HandlerPart : public UHandler

@@ -135,16 +135,36 @@ UPoint USlider::popupAnchor() const
     return localToScreen(anchor);
 }
 
-bool USlider::onMouseDown(const UPoint& where) { return press(where, UPoint(0, 0)); }
-
-bool USlider::pressShifted(const UPoint& shift)
+bool USlider::onMouseDown(const UPoint& where)
 {
-    UPoint where;
-    getMousePosition(where);
-    return press(UPoint(where.h - shift.h, where.v - shift.v), shift);
+    UPoint screen(where);
+    localToScreen(screen);
+    return press(where, screen, nullptr);
 }
 
-bool USlider::press(const UPoint& where, const UPoint& pointerShift)
+bool USlider::pressMapped(const UPoint& screen, const PointerMap& map) { return press(map(screen), screen, map); }
+
+void USlider::getHandleRoom(int32& towardsStart, int32& towardsEnd) const
+{
+    URect handle;
+    int32 travel = 0;
+    getHandleRect(handle, value->getNormalized(), &travel);
+    const int32 at = (isVertical() ? handle.top : handle.left) - (isRampSmall() ? int32(kRampZone) : 0);
+    towardsStart = at > 0 ? at : 0;
+    towardsEnd = travel > at ? travel - at : 0;
+}
+
+UPoint USlider::pointerOnSlider(const UMousePress& press, const PointerMap& map, const UPoint& shift) const
+{
+    UPoint at = press.where();
+    if (map)
+        at = map(at);
+    else
+        screenToLocal(at);
+    return UPoint(at.h - shift.h, at.v - shift.v);
+}
+
+bool USlider::press(const UPoint& where, const UPoint& screen, const PointerMap& map)
 {
     // The value's target may release this control during the press.
     CmRef<USlider> keep(this);
@@ -196,13 +216,13 @@ bool USlider::press(const UPoint& where, const UPoint& pointerShift)
     const int32 offset = vertical ? where.v - handle.top : where.h - handle.left;
     int32 grab = inHandle ? offset : (vertical ? length / 2 : length / 2 - 1);
     UPoint reference = where;
-    UPoint shift = pointerShift;
+    UPoint shift(0, 0);
     if (mode == kModeRelative) {
         if (inHandle)
             mode = kModeTouch;
         else {
             const int32 by = offset - length / 2;
-            shift = UPoint(pointerShift.h + by, pointerShift.v + by);
+            shift = UPoint(by, by);
             reference.h -= by;
             reference.v -= by;
             inHandle = true;
@@ -217,14 +237,15 @@ bool USlider::press(const UPoint& where, const UPoint& pointerShift)
     value->beginEdit();
     const float start = value->getNormalized();
     if (mode == kModeRamp && !alt && !inHandle)
-        runRamp(where, pointerShift, grab, start, isReversed());
+        runRamp(where, screen, map, grab, start, isReversed());
     else
-        runDrag(reference, shift, inHandle, travel, grab, start, hasDefault, defaultPosition);
+        runDrag(reference, screen, map, shift, inHandle, travel, grab, start, hasDefault, defaultPosition);
     value->endEdit();
     return true;
 }
 
-void USlider::runRamp(const UPoint& where, const UPoint& shift, int32 grab, float start, bool reversed)
+void USlider::runRamp(const UPoint& where, const UPoint& screen, const PointerMap& map, int32 grab, float start,
+                      bool reversed)
 {
     UInputSource& input = UInputSource::get();
     UController* controller = UController::getInstance();
@@ -236,7 +257,7 @@ void USlider::runRamp(const UPoint& where, const UPoint& shift, int32 grab, floa
     const float step = falling ? -slider_base::kRampStep : slider_base::kRampStep;
     float position = reversed ? 1.0f - start : start;
     UPoint mouse = where;
-    UMousePress press(this);
+    UMousePress press(this, screen);
     int32 steps = 0;
     uint32 lastStep = 0;
     for (;;) {
@@ -256,20 +277,20 @@ void USlider::runRamp(const UPoint& where, const UPoint& shift, int32 grab, floa
             value->setNormalizedEx(reversed ? 1.0f - position : position, true);
             ++steps;
             lastStep = now;
-            getMousePosition(mouse);
-            mouse.h -= shift.h;
-            mouse.v -= shift.v;
+            mouse = pointerOnSlider(press, map, UPoint(0, 0));
             getHandleRect(handle, value->getNormalized(), nullptr);
         }
         if (controller)
             controller->processPendingMessages();
-        if (!press.goesOn())
+        // The ramp's steps are the time the button was held: none after the release.
+        if (!press.goesOn() || press.wasReleased())
             break;
     }
 }
 
-void USlider::runDrag(const UPoint& reference, const UPoint& shift, bool inHandle, int32 travel, int32 grab,
-                      float start, bool hasDefault, float defaultPosition)
+void USlider::runDrag(const UPoint& reference, const UPoint& screen, const PointerMap& map, const UPoint& shift,
+                      bool inHandle, int32 travel, int32 grab, float start, bool hasDefault,
+                      float defaultPosition)
 {
     UController* controller = UController::getInstance();
     const bool vertical = isVertical();
@@ -277,7 +298,9 @@ void USlider::runDrag(const UPoint& reference, const UPoint& shift, bool inHandl
     float lastValue = start;
     float lastSet = start;
     bool first = true;
-    UMousePress press(this);
+    // The drag starts where the press was made; every move after it and the release then carry their
+    // own places, however late this loop takes them.
+    UMousePress press(this, screen);
     for (;;) {
         if (!first) {
             if (controller)
@@ -286,10 +309,7 @@ void USlider::runDrag(const UPoint& reference, const UPoint& shift, bool inHandl
                 break;
         }
         first = false;
-        UPoint mouse;
-        getMousePosition(mouse);
-        mouse.h -= shift.h;
-        mouse.v -= shift.v;
+        const UPoint mouse = pointerOnSlider(press, map, shift);
         const bool moved = vertical ? mouse.v != last.v : mouse.h != last.h;
         last = mouse;
         if (inHandle && !moved)

@@ -8,7 +8,10 @@
 
 #include "ui/controls/handlers/UControl.h"
 
+#include <functional>
+
 class UDrawPort;
+class UMousePress;
 
 class USlider : public UControl
 {
@@ -61,9 +64,15 @@ public:
     // a tenth of the way from the last value.
     float getValueAtPoint(const UPoint& where, int32 travel, bool fine, float last, int32 grab) const;
     int32 getStyle() const { return style; }
-    // A press at the mouse position moved back by the shift, every later mouse point of its drag moved
-    // back by the same shift: the press of a popup whose handle could not lie under the pointer.
-    bool pressShifted(const UPoint& shift);
+    // The slider's local point that a screen place of the pointer stands for during a drag.
+    typedef std::function<UPoint(const UPoint& screen)> PointerMap;
+    // A press of the pointer at the screen place whose points on the slider, the press's own and its
+    // drag's, the map gives: the press of a popup, whose handle lies at the map's point for the place
+    // where the person pressed.
+    bool pressMapped(const UPoint& screen, const PointerMap& map);
+    // How many pixels the handle can move from where the value puts it towards the start of the local
+    // coordinates (left or top) and towards their end before the value reaches that end of its range.
+    void getHandleRoom(int32& towardsStart, int32& towardsEnd) const;
     float getLastDrawnPosition() const { return lastDrawnPosition; }
 
     // The process-wide slider mode (0 jump, 1 touch, 2 ramp, 3 relative), read at every press.
@@ -89,13 +98,17 @@ protected:
     void setUp();
     // The value's position for drawing: -1 while the value is disabled.
     float currentPosition();
-    // A press at the local point; the pointer's later positions are moved back by the shift.
-    bool press(const UPoint& where, const UPoint& pointerShift);
+    // A press at the local point, made at the screen place; the drag's points come from the map (the
+    // local points of the screen places when none).
+    bool press(const UPoint& where, const UPoint& screen, const PointerMap& map);
+    // The pointer of the press on the slider, moved back by the shift.
+    UPoint pointerOnSlider(const UMousePress& press, const PointerMap& map, const UPoint& shift) const;
     // The ramp of a press beside the handle, until the handle reaches the mouse or the button is up.
-    void runRamp(const UPoint& where, const UPoint& shift, int32 grab, float start, bool reversed);
-    // The drag of a press, until the button is up.
-    void runDrag(const UPoint& reference, const UPoint& shift, bool inHandle, int32 travel, int32 grab,
-                 float start, bool hasDefault, float defaultPosition);
+    void runRamp(const UPoint& where, const UPoint& screen, const PointerMap& map, int32 grab, float start,
+                 bool reversed);
+    // The drag of a press, until the button is up; its points are moved back by the shift.
+    void runDrag(const UPoint& reference, const UPoint& screen, const PointerMap& map, const UPoint& shift,
+                 bool inHandle, int32 travel, int32 grab, float start, bool hasDefault, float defaultPosition);
     // Screen point of the popup slider's anchor.
     UPoint popupAnchor() const;
 

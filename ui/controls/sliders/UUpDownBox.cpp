@@ -229,7 +229,8 @@ void UUpDownBox::pressSingle()
     value->setIntValue(value->getMax());
     uint32 deadline = input.getTickCount() + kPulseDelay;
     while (controller && press.goesOn() && controller->processPendingMessages()) {
-        if (!(style & kRepeat))
+        // The repeats are the time the button was held: none after the release.
+        if (!(style & kRepeat) || press.wasReleased())
             continue;
         const uint32 now = input.getTickCount();
         if (int32(now - deadline) >= 0) {
@@ -278,7 +279,8 @@ void UUpDownBox::pressPair(const UPoint& where)
             delay = kPairRepeat;
         }
         getMousePosition(point);
-    } while (controller && press.goesOn() && controller->processPendingMessages());
+        // The steps are the time the button was held: none after the release.
+    } while (controller && press.goesOn() && !press.wasReleased() && controller->processPendingMessages());
     if (!(style & kInvisible))
         invalidate();
 }

@@ -88,7 +88,7 @@ inline void endPress(uctest::ScriptedInput& in, PressEnd end, UView* view, CmRef
 {
     switch (end) {
     case PressEnd::kReleaseOutside:
-        in.releaseQueued = true;
+        in.queueRelease();
         break;
     case PressEnd::kMouseTakenAway:
         in.captured = nullptr;

@@ -303,7 +303,7 @@ bool UValueBox::holdUntil(UMousePress& press, uint32 tick)
 {
     UInputSource& input = UInputSource::get();
     while (int32(tick - input.getTickCount()) > 0)
-        if (!press.stepOn())
+        if (!press.stepOn() || press.wasReleased())
             return false;
     return true;
 }
@@ -315,7 +315,8 @@ void UValueBox::trackMiddleDrag(const UPoint& where)
     beginStepEdit();
     UPoint mouse(where);
     bool up = true;
-    while (press.stepOn()) {
+    // One step a turn while the button is held: none at the release.
+    while (press.stepOn() && !press.wasReleased()) {
         if (mouse.v != where.v)
             up = mouse.v < where.v;
         const int32 count = (currentModifiers() & UController::kShift) ? 2 : 1;
@@ -339,7 +340,8 @@ void UValueBox::trackClickSteps(int32 delta)
     beginStepEdit();
     uint32 stepped = input.getTickCount();
     stepBy(delta);
-    for (int32 step = 0; press.stepOn() && holdUntil(press, stepped + delays[step < 2 ? step : 2]); ++step) {
+    for (int32 step = 0; press.stepOn() && !press.wasReleased() && holdUntil(press, stepped + delays[step < 2 ? step : 2]);
+         ++step) {
         stepped = input.getTickCount();
         stepBy(delta);
     }
@@ -435,7 +437,8 @@ void UValueBox::trackArrows(int32 arrow)
                 stepHeld(up ? 1 : -1, true);
             }
         }
-        if (!press.stepOn())
+        // The steps are the time the button was held: none after the release.
+        if (!press.stepOn() || press.wasReleased())
             break;
         UPoint mouse;
         getMousePosition(mouse);

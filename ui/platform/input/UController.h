@@ -200,7 +200,14 @@ public:
     bool isBusy() const;
     bool isDoubleClick();
     bool isDragStart();
+    // The pointer (screen): while a press runs, the place of the input it took last.
     static UPoint getMousePosition();
+    // The place (screen) of the mouse input being handled: a running press's place, else the place of
+    // the mouse message that the loop is dispatching, else the pointer's.
+    static UPoint getInputPosition();
+    // The buttons held with the mouse message that the loop is dispatching (its MK_ flags), else the
+    // buttons held now.
+    static int32 getInputButtons();
     // Puts the pointer at the screen point; refused (false) while a mouse button is held: moving the
     // pointer then can end the press's hold on the mouse (Wine's X11 driver grabs the pointer for the warp
     // and lets it go, which ends the X server's implicit grab of the press), and its release would be lost.
@@ -249,6 +256,10 @@ public:
     // state, which follows the messages taken from the queue. A quick combination's modifier may be up
     // now while its key's message still waits; kept as the controller's mask.
     int32 updateModifiersFromMessage();
+    // The modifier mask of a mouse message: Shift and Ctrl as its key flags (MK_SHIFT, MK_CONTROL) give
+    // them, held when it was made whichever program had the keyboard; Alt, which mouse messages do not
+    // carry, as the keyboard has it now. Kept as the controller's mask.
+    int32 updateModifiersFromPointer(uint32 keys);
     int32 getModifiers() const { return modifiers; }
     void setModifiers(int32 mask) { modifiers = mask; }
     void setModifier(int32 bits, bool on) { modifiers = on ? (modifiers | bits) : (modifiers & ~bits); }

@@ -159,6 +159,13 @@ int32 UController::updateModifiersFromMessage()
     return modifiers;
 }
 
+int32 UController::updateModifiersFromPointer(uint32 keys)
+{
+    modifiers = ((keys & MK_SHIFT) ? kShift : 0) | ((keys & MK_CONTROL) ? kCtrl : 0) |
+                (UInputSource::get().isKeyDown(VK_MENU) ? kAlt : 0);
+    return modifiers;
+}
+
 const char* UController::getModifierText(int32 mask)
 {
     static char text[32];

@@ -227,7 +227,37 @@ UWaitCursor::~UWaitCursor()
 // Mouse
 //------------------------------------------------------------------------------------------------------------
 
-UPoint UController::getMousePosition() { return UInputSource::get().getCursorPosition(); }
+UPoint UController::getMousePosition()
+{
+    // While a press runs, the pointer is where the input that the press took last puts it.
+    if (UMousePress* press = UMousePress::current())
+        if (isUIThread())
+            return press->where();
+    return UInputSource::get().getCursorPosition();
+}
+
+UPoint UController::getInputPosition()
+{
+    if (!UMousePress::current() && isUIThread()) {
+        const MSG& handled = UControllerState::get().message;
+        if (handled.message >= WM_MOUSEFIRST && handled.message <= WM_MOUSELAST)
+            return UPoint(handled.pt.x, handled.pt.y);
+    }
+    return getMousePosition();
+}
+
+int32 UController::getInputButtons()
+{
+    if (isUIThread()) {
+        const MSG& handled = UControllerState::get().message;
+        if (handled.message >= WM_MOUSEFIRST && handled.message <= WM_MOUSELAST && handled.message != WM_MOUSEWHEEL) {
+            const WPARAM keys = handled.wParam;
+            return ((keys & MK_LBUTTON) ? int32(kPrimaryButton) : 0) | ((keys & MK_MBUTTON) ? int32(kMiddleButton) : 0) |
+                   ((keys & MK_RBUTTON) ? int32(kSecondaryButton) : 0);
+        }
+    }
+    return getMouseButtons();
+}
 
 bool UController::setMousePosition(const UPoint& where)
 {
@@ -304,13 +334,14 @@ bool UController::isDragStart()
     URect square(down.h - 2, down.v - 2, down.h + 2, down.v + 2);
     uint32 start = input.getTickCount();
     bool left = false;
-    // The wait is a press loop of the window pressed in: a release anywhere answers false.
+    // The wait is a press loop of the window pressed in: a release anywhere answers false, and the pointer
+    // leaves the square by the moves it took before.
     UMousePress press(UWindow::fromHandleOrAncestor(state.message.hwnd));
     for (;;) {
-        if (!press.goesOn())
+        if (!press.goesOn() || press.wasReleased())
             return false;
         processPendingMessages();
-        if (!left && square.pointInside(input.getCursorPosition()))
+        if (!left && square.pointInside(press.where()))
             continue;
         if (!left && state.dragDelay <= 0)
             return true;

@@ -50,13 +50,20 @@ public:
         if (hasMouse(window))
             ReleaseCapture();
     }
-    bool isReleaseQueued() override
+    bool peekPointerInput(UPointerInput& out) override
     {
         MSG message;
-        for (UINT release : {WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP})
-            if (PeekMessageA(&message, nullptr, release, release, PM_NOREMOVE | PM_NOYIELD))
-                return true;
-        return false;
+        if (!PeekMessageA(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE | PM_NOYIELD))
+            return false;
+        out.message = message.message;
+        out.where = UPoint(message.pt.x, message.pt.y);
+        out.keys = LOWORD(message.wParam);
+        return true;
+    }
+    void dropPointerInput() override
+    {
+        MSG message;
+        PeekMessageA(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE | PM_NOYIELD);
     }
 };
 

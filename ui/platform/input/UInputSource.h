@@ -8,6 +8,15 @@
 
 class UWindow;
 
+// One mouse message waiting in the thread's queue: its number, where it happened (screen coordinates)
+// and the buttons and keys held with it (the message's MK_ flags).
+struct UPointerInput
+{
+    uint32 message = 0;
+    UPoint where;
+    uint32 keys = 0;
+};
+
 class UInputSource
 {
 public:
@@ -41,8 +50,11 @@ public:
     virtual bool hasMouse(UWindow* window) = 0;
     // Gives the mouse back when the window's native window has it (ReleaseCapture).
     virtual void releaseMouse(UWindow* window) = 0;
-    // The release of a mouse button waits in the calling thread's queue (PeekMessage without removal).
-    virtual bool isReleaseQueued() = 0;
+    // The oldest mouse message waiting in the calling thread's queue, left there (PeekMessage without
+    // removal, which also takes in what the system's input has for the thread); false when none waits.
+    virtual bool peekPointerInput(UPointerInput& out) = 0;
+    // Takes the oldest mouse message out of the calling thread's queue (PeekMessage with removal).
+    virtual void dropPointerInput() = 0;
 
     // The source in use; the system's own unless a test installed another.
     static UInputSource& get();

@@ -5,9 +5,43 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/views/layout/UView.h"
 
-UMousePress::UMousePress(const UView* pressed)
-    : view(const_cast<UView*>(pressed)), window(pressed ? pressed->getWindow() : nullptr)
+#include <windows.h>
+
+namespace {
+
+UMousePress*& innermostPress()
 {
+    static UMousePress* press = nullptr;
+    return press;
+}
+
+bool isButtonRelease(uint32 message)
+{
+    return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP || message == WM_XBUTTONUP;
+}
+
+// Where a press that names no place starts: at the enclosing press's place, else where the latest button
+// press or release that the program handled happened.
+UPoint startingPlace(const UMousePress* enclosing)
+{
+    return enclosing ? enclosing->where() : UController::getMouseDownPosition();
+}
+
+} // namespace
+
+UMousePress::UMousePress(const UView* pressed)
+    : view(const_cast<UView*>(pressed)), window(pressed ? pressed->getWindow() : nullptr),
+      enclosing(innermostPress()), place(startingPlace(enclosing))
+{
+    innermostPress() = this;
+    take();
+}
+
+UMousePress::UMousePress(const UView* pressed, const UPoint& startPlace)
+    : view(const_cast<UView*>(pressed)), window(pressed ? pressed->getWindow() : nullptr),
+      enclosing(innermostPress()), place(startPlace)
+{
+    innermostPress() = this;
     take();
 }
 
@@ -28,24 +62,91 @@ UMousePress::~UMousePress()
 {
     if (taken)
         UInputSource::get().releaseMouse(window);
+    // Out of the chain of running presses (normally the innermost one); the enclosing press goes on from
+    // where this one left the pointer.
+    for (UMousePress** link = &innermostPress(); *link; link = &(*link)->enclosing)
+        if (*link == this) {
+            *link = enclosing;
+            break;
+        }
+    if (enclosing)
+        enclosing->place = place;
+}
+
+UMousePress* UMousePress::current() { return innermostPress(); }
+
+void UMousePress::end()
+{
+    ended = true;
+    if (taken)
+        UInputSource::get().releaseMouse(window);
+    taken = false;
 }
 
 bool UMousePress::goesOn()
 {
     if (ended)
         return false;
-    UInputSource& input = UInputSource::get();
-    released = UController::getMouseButtons() == 0 || input.isReleaseQueued();
-    if (!released && (!watched || input.hasMouse(window)) && (!view || view->getWindow() == window))
-        return true;
-    ended = true;
-    if (taken)
-        input.releaseMouse(window);
-    taken = false;
-    return false;
+    if (releaseTaken) {
+        end();
+        return false;
+    }
+    return holds() && takeInput();
 }
 
-bool UMousePress::stepOn() { return goesOn() && trackingStep() && goesOn(); }
+bool UMousePress::holds()
+{
+    if (ended)
+        return false;
+    UInputSource& input = UInputSource::get();
+    if ((watched && !input.hasMouse(window)) || (view && view->getWindow() != window)) {
+        end();
+        return false;
+    }
+    return true;
+}
+
+bool UMousePress::takeInput()
+{
+    UInputSource& input = UInputSource::get();
+    UController* controller = UController::getInstance();
+    UPointerInput next;
+    while (input.peekPointerInput(next)) {
+        const bool release = isButtonRelease(next.message);
+        if (!release && next.message != WM_MOUSEMOVE) {
+            input.dropPointerInput(); // another button's press or the wheel: not part of this press
+            continue;
+        }
+        place = next.where;
+        if (controller)
+            controller->updateModifiersFromPointer(next.keys);
+        if (release) {
+            // Left in the queue for its window; this turn is the release's.
+            released = releaseTaken = true;
+        } else {
+            input.dropPointerInput();
+        }
+        return true;
+    }
+    // Nothing waits. With a button held the pointer is where the system has it now; with none the release
+    // came before (another loop took it, or it came before this press began): the place taken last is the
+    // last one known before it.
+    if (UController::getMouseButtons() == 0)
+        released = releaseTaken = true;
+    else
+        place = input.getCursorPosition();
+    return true;
+}
+
+bool UMousePress::stepOn()
+{
+    if (!goesOn())
+        return false;
+    if (releaseTaken)
+        return true; // the release's turn
+    trackingStep();
+    return holds();
+}
 
 void UMousePress::waitForEnd()
 {

@@ -127,8 +127,7 @@ public:
         queued.erase(queued.begin());
         return message;
     }
-    // The mouse as a press loop takes it: the window that has it; a release that reached the program
-    // (however the buttons' state reads) waits as releaseQueued.
+    // The mouse as a press loop takes it: the window that has it.
     bool captureMouse(UWindow* window) override
     {
         if (!window)
@@ -143,7 +142,23 @@ public:
         if (captured == window)
             captured = nullptr;
     }
-    bool isReleaseQueued() override { return releaseQueued; }
+    // The mouse messages of the scripted queue, oldest first; a release stays there until the test takes
+    // it away, as a release waits for its window.
+    bool peekPointerInput(UPointerInput& out) override
+    {
+        if (pointerQueue.empty())
+            return false;
+        out = pointerQueue.front();
+        return true;
+    }
+    void dropPointerInput() override
+    {
+        if (!pointerQueue.empty())
+            pointerQueue.erase(pointerQueue.begin());
+    }
+    // A move to the screen point, and the primary button's release at the pointer's place now, queued.
+    void queueMove(const UPoint& where, uint32 keys = MK_LBUTTON) { pointerQueue.push_back({WM_MOUSEMOVE, where, keys}); }
+    void queueRelease() { pointerQueue.push_back({WM_LBUTTONUP, cursor, 0}); }
 
     std::map<int32, bool> down;
     UPoint cursor;
@@ -156,10 +171,43 @@ public:
     std::vector<uint32> queued;
     UWindow* captured = nullptr;
     int captures = 0;
-    bool releaseQueued = false;
+    std::vector<UPointerInput> pointerQueue;
     std::function<void(ScriptedInput&)> onTick;
 
 private:
+    UInputSource* previous;
+};
+
+// The input that was in use (the system's, unless a test installed another) passed through, installed
+// while it lives: tests derive from it to count or hold what the program asks of its input.
+class ForwardingInput : public UInputSource
+{
+public:
+    ForwardingInput() : next(UInputSource::get()) { previous = UInputSource::install(this); }
+    ~ForwardingInput() { UInputSource::install(previous); }
+
+    bool isKeyDown(int32 virtualKey) override { return next.isKeyDown(virtualKey); }
+    bool getKeyboardState(uint8 states[256]) override { return next.getKeyboardState(states); }
+    UPoint getCursorPosition() override { return next.getCursorPosition(); }
+    void setCursorPosition(const UPoint& where) override { next.setCursorPosition(where); }
+    bool areButtonsSwapped() override { return next.areButtonsSwapped(); }
+    uint32 getTickCount() override { return next.getTickCount(); }
+    uint32 getMessageTime() override { return next.getMessageTime(); }
+    uint32 getDoubleClickTime() override { return next.getDoubleClickTime(); }
+    void sleep(uint32 milliseconds) override { next.sleep(milliseconds); }
+    uint32 takeQueuedInput() override { return next.takeQueuedInput(); }
+    bool captureMouse(UWindow* window) override { return next.captureMouse(window); }
+    bool hasMouse(UWindow* window) override { return next.hasMouse(window); }
+    void releaseMouse(UWindow* window) override { next.releaseMouse(window); }
+    bool peekPointerInput(UPointerInput& out) override { return next.peekPointerInput(out); }
+    void dropPointerInput() override { next.dropPointerInput(); }
+
+protected:
+    UInputSource& next;
+
+private:
+    ForwardingInput(const ForwardingInput&) = delete;
+    ForwardingInput& operator=(const ForwardingInput&) = delete;
     UInputSource* previous;
 };
 

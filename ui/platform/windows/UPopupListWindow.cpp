@@ -135,7 +135,9 @@ void UPopupListWindow::trackMouse()
     UController* ui = UController::getInstance();
     bool stepped = false;
     uint32 lastStep = 0;
-    for (UMousePress press(this); press.goesOn();) {
+    // The press stays until the choice: the release's place decides it.
+    UMousePress press(this);
+    while (press.goesOn()) {
         UPoint mouse;
         getMousePosition(mouse);
         scrollWhileOutside(mouse, stepped, lastStep);

@@ -900,8 +900,11 @@ bool UWindow::onMouseUp(const UPoint& where)
 {
     CmRef<UWindow> alive(this);
     UWindowMover* mover = UWindowMover::getGlobal();
-    if (mover && (getStyle() & kDragByBackground))
+    if (mover && (getStyle() & kDragByBackground)) {
+        // The window ends where the release puts it.
+        mover->moveStep(this);
         mover->stopMove();
+    }
     UController* ui = UController::getInstance();
     bool wasSuspended = ui && ui->setMouseTrackingSuspended(true);
     if (!wasSuspended)
@@ -920,7 +923,8 @@ bool UWindow::onMouseMove(const UPoint& where)
     UWindowMover* mover = UWindowMover::getGlobal();
     if (!mover || !(getStyle() & kDragByBackground))
         return false;
-    if (UController::getMouseButtons() != 0) {
+    // A move made with the button held moves the window, however late the loop takes it.
+    if (UController::getInputButtons() != 0) {
         mover->moveStep(this);
         return true;
     }

@@ -118,7 +118,8 @@ bool UWindowMover::moveStep(UWindow* window)
 {
     if (!isMoving() || !window)
         return false;
-    UPoint mouse = UController::getMousePosition();
+    // Where the move or release being handled happened, however late the loop takes it.
+    UPoint mouse = UController::getInputPosition();
     const URect screen = UDesktop::getScreenRect();
     mouse.clampToRect(screen.left, screen.top, screen.right - 1, screen.bottom - 1);
     const UPoint target(mouse.h + offset.h, mouse.v + offset.v);
@@ -146,12 +147,14 @@ bool UWindowMover::trackResize(UWindow* window, int32 h, int32 v)
     URect working(start);
     URect limits;
     window->getSizeLimits(limits);
+    // The sizing starts at the press's place.
+    UMousePress press(window);
     const UPoint origin = UController::getMousePosition();
     UPoint last(origin);
     window->sizingStarted();
     UController* ui = UController::getInstance();
     UControllerServices* services = ui ? ui->getServices() : nullptr;
-    for (UMousePress press(window); press.goesOn();) {
+    while (press.goesOn()) {
         if (services && services->isEscapePressed()) {
             window->setFrame(start, true);
             break;

@@ -376,9 +376,10 @@ void UColumnView::trackResize()
     URect visible;
     getVisibleRect(visible);
     const URect first(visible);
+    UMousePress press(this);
     UPoint last;
     window->getMousePosition(last);
-    for (UMousePress press(this); press.goesOn() && controller->processPendingMessages();) {
+    while (press.goesOn() && controller->processPendingMessages()) {
         UPoint now;
         window->getMousePosition(now);
         now.v = last.v;

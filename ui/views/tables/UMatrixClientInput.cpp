@@ -251,6 +251,9 @@ bool UMatrixClient::trackSelection(int32 startRow, int32 modifiers, bool keep, c
         }
         lastRow = row;
         firstRound = false;
+        // The next input, then the row under its place (the release's too) for the next round.
+        if (!press.goesOn() || !controller || !controller->processPendingMessages())
+            break;
         UPoint mouse;
         getMousePosition(mouse);
         int32 column = 0;
@@ -260,8 +263,6 @@ bool UMatrixClient::trackSelection(int32 startRow, int32 modifiers, bool keep, c
             row = hitRow;
             cell = hitCell;
         }
-        if (!press.goesOn() || !controller || !controller->processPendingMessages())
-            break;
     }
     lastTrackedRow = lastRow;
     owner->setMouseTracking(false);

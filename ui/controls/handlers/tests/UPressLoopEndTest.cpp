@@ -89,7 +89,7 @@ protected:
             input.down[VK_LBUTTON] = held && (kind.buttons & UController::kPrimaryButton);
             input.down[VK_MBUTTON] = held && (kind.buttons & UController::kMiddleButton);
         };
-        input.releaseQueued = false;
+        input.pointerQueue.clear();
         input.captured = nullptr;
         controller()->processPendingMessages();
         const uint32 start = input.ticks;
@@ -126,7 +126,7 @@ protected:
         EXPECT_EQ(nullptr, input.captured) << "the mouse is given back at the end";
         for (uint32 t : changes->ticks)
             outcome.changes.push_back(t - start);
-        input.releaseQueued = false;
+        input.pointerQueue.clear();
         UValueBox::setMouseMode(0);
         value->setTarget(nullptr, 0, false);
         if (watched)

@@ -61,6 +61,33 @@ TEST(UPopupSlider, ThePopupLiesAtTheAnchorAcrossTheTrackWithItsHandleInLineWithT
             << c.what;
 }
 
+TEST(UPopupSlider, TheTrackMapPutsTheHandleAtThePressAndEachEndOfTheTrackWithinTheScreen)
+{
+    struct Case
+    {
+        const char* what;
+        int32 pointer, screenStart, screenEnd, handle, roomStart, roomEnd;
+        int32 screen;   // a place of the pointer along the track
+        int32 expected; // the slider's point there
+    };
+    const Case cases[] = {
+        {"room on both sides: the pointer's pace", 500, 0, 1024, 70, 64, 64, 530, 100},
+        {"room on both sides, the other way", 500, 0, 1024, 70, 64, 64, 470, 40},
+        {"the press itself moves nothing", 20, 0, 1024, 138, 128, 0, 20, 138},
+        {"near the start edge the edge reaches the track's start", 20, 0, 1024, 138, 128, 0, 0, 10},
+        {"halfway to the start edge, halfway along", 20, 0, 1024, 138, 128, 0, 10, 74},
+        {"away from the near edge at the pointer's pace", 20, 0, 1024, 138, 128, 0, 40, 158},
+        {"near the end edge the last pixel reaches the track's end", 1010, 0, 1024, 10, 0, 128, 1023, 138},
+        {"a screen that does not start at 0", -1270, -1280, 0, 138, 128, 0, -1280, 10},
+        {"a pointer on the outermost pixel keeps its pace", 0, 0, 1024, 138, 128, 0, 5, 143},
+    };
+    for (const Case& c : cases) {
+        const UPopupSlider::TrackMap map =
+            UPopupSlider::TrackMap::make(c.pointer, c.screenStart, c.screenEnd, c.handle, c.roomStart, c.roomEnd);
+        EXPECT_EQ(c.expected, map.along(c.screen)) << c.what;
+    }
+}
+
 namespace {
 
 // Popups on a real display: a window of the program with a compact slider, the press played by the
@@ -149,8 +176,9 @@ TEST_F(OnScreenPopupSlider, TheSkinsTemplateOfTheOrientationGivesTheContentAndTh
 
 // The pointer is never moved while the button is held (under X that would end the press's hold on the
 // mouse): the popup comes to the pointer, the drag moves the value by the pointer's movement from the
-// press on, with no jump, also where the screen's edge keeps the handle away from the pointer; after the
-// release the cursor goes back to the press point.
+// press on, with no jump, also where the screen's edge keeps the handle away from the pointer (there the
+// pointer's room up to the edge covers the handle's way to that end); after the release the cursor goes
+// back to the press point.
 TEST_F(OnScreenPopupSlider, APressOpensThePopupInLineWithThePointerDragsWithoutMovingItAndBringsTheCursorBack)
 {
     struct Case
@@ -160,10 +188,14 @@ TEST_F(OnScreenPopupSlider, APressOpensThePopupInLineWithThePointerDragsWithoutM
         int32 pointerH; // the pointer's screen column at the press (the compact slider's own when < 0)
         int32 handleH;  // the handle's centre in the popup: 3 + the handle's left + 8 - 1
         int32 drag;     // pixels along the track
+        float expected;
     };
     const Case cases[] = {
-        {"in line with the pointer", 0.5f, -1, 3 + 64 + 7, 35},
-        {"held off by the screen's left edge", 1.0f, 20, 3 + 128 + 7, -35},
+        {"in line with the pointer", 0.5f, -1, 3 + 64 + 7, 35, 0.5f + 35.0f / 128.0f},
+        // 20 pixels of room left of the pointer cover the handle's 128: each pixel moves it 6.4.
+        {"held off by the screen's left edge", 1.0f, 20, 3 + 128 + 7, -10, 0.5f},
+        {"pushed to the screen's left edge", 1.0f, 20, 3 + 128 + 7, -20, 0.0f},
+        {"held off by the edge, dragged away from it", 1.0f, 20, 3 + 128 + 7, 35, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,8 +252,7 @@ TEST_F(OnScreenPopupSlider, APressOpensThePopupInLineWithThePointerDragsWithoutM
         compact->localToScreen(anchor);
         EXPECT_EQ(UPoint(std::max(0, pressScreen.h - c.handleH), anchor.v), popupAt);
         EXPECT_FLOAT_EQ(c.start, valueAtOpen) << "the press itself changed nothing";
-        // Dragged along the 128 pixels of travel by the pointer's movement.
-        EXPECT_NEAR(c.start + float(c.drag) / 128.0f, value->getNormalized(), 1e-4);
+        EXPECT_NEAR(c.expected, value->getNormalized(), 1e-4);
         EXPECT_EQ(pressScreen, input.cursor); // back where the press was
         window->removeView(compact);
         compact->decRef();
@@ -233,8 +264,7 @@ TEST_F(OnScreenPopupSlider, APopupThatGoesWhileTheButtonIsHeldLeavesThePointerAl
 {
     auto value = CmRef<UFloatValue>::adopt(new UFloatValue());
     UPopupSlider* popup = new UPopupSlider(value, UPopupSlider::kVertical);
-    input.cursor = UPoint(200, 200);
-    popup->saveCursor();
+    popup->saveCursor(UPoint(200, 200));
     input.cursor = UPoint(500, 600);
     input.down[VK_LBUTTON] = true;
     popup->close();

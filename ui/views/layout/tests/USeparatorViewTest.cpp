@@ -235,7 +235,7 @@ TEST_F(USeparatorViewTest, ADragEndsWithItsPressWhereverAndHoweverThatEnds)
         const uint32 start = input.ticks;
         drag(UPoint(150, 50), {{10, UPoint(200, 50)}, {100, UPoint(250, 50)}, {200, UPoint(60, 50)}, {1480, UPoint(60, 50)}});
         during = nullptr;
-        input.releaseQueued = false;
+        input.pointerQueue.clear();
         EXPECT_LT(input.ticks - start, 1500u) << "the drag ended with its press";
         EXPECT_EQ(198, atEnd);
         EXPECT_EQ(atEnd, pane->getFrame().right) << "the panes stay where the end left them";
