@@ -208,18 +208,18 @@ int32 OrbeluneApplication::handleMessage(FMessage& message)
         case kPreferencesTag:
             openSetupDialog();
             break;
-        // The file commands tell the person themselves when a file fails.
+        // The file commands tell the person themselves when a file fails or is refused.
         case kSaveProgramTag:
             if (plugin)
-                plugin->saveProgramFile();
+                (void)plugin->saveProgramFile();
             break;
         case kLoadProgramTag:
             if (plugin)
-                plugin->loadProgramFile();
+                (void)plugin->loadProgramFile();
             break;
         case kSaveBankTag:
             if (plugin)
-                plugin->saveBankFile();
+                (void)plugin->saveBankFile();
             break;
         case kSaveDefaultBankTag:
             if (plugin)
@@ -227,7 +227,7 @@ int32 OrbeluneApplication::handleMessage(FMessage& message)
             break;
         case kLoadBankTag:
             if (plugin)
-                plugin->loadBankFile();
+                (void)plugin->loadBankFile();
             break;
         case kResetMidiTag:
             if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())

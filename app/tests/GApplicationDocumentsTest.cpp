@@ -11,6 +11,8 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/tests/CmTestFiles.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FObjectArchive.h"
 #include "persistence/streams/FStream.h"
@@ -64,21 +66,7 @@ protected:
     {
         return CmRef<TextDocument>::adopt(cmCast<TextDocument>(app->loadDocument(path, false)));
     }
-    static std::vector<std::string> leftovers(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return names;
-        do {
-            std::string name = found.cFileName;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-        return names;
-    }
+    static std::vector<std::string> leftovers(const std::string& folder) { return testfiles::namesIn(folder); }
 };
 
 //------------------------------------------------------------------------------------------------------------
@@ -137,20 +125,21 @@ TEST_F(GApplicationDocumentsTest, ADocumentHoldingWhatTheReaderRefusesIsNotSaved
     }
 }
 
-// The new file that a save ended by force left beside the document's file ("~" and the file's name) goes
-// with the next save of that file.
+// The new file that a save ended by force left beside the document's file goes with the next save of that
+// file; a person's file beside it of a name alike ("~" and the file's name) stays.
 TEST_F(GApplicationDocumentsTest, TheNextSaveRemovesWhatASaveEndedByForceLeft)
 {
     ModelApp& model = make();
     CmRef<FNPath> path = writeDocument("doc.txt", "first");
-    const std::string leftover = fileOf("~doc.txt");
-    HANDLE file = CreateFileA(leftover.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    CloseHandle(file);
+    for (const std::string& name : {std::string(FFileReplacement::newFileName("doc.txt").text()), std::string("~doc.txt")}) {
+        HANDLE file = CreateFileA(fileOf(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        CloseHandle(file);
+    }
 
     auto second = CmRef<TextDocument>::adopt(new TextDocument("second"));
     EXPECT_TRUE(model.saveDocument(second, path));
-    EXPECT_EQ((std::vector<std::string>{"doc.txt"}), leftovers(folder));
+    EXPECT_EQ((std::vector<std::string>{"doc.txt", "~doc.txt"}), leftovers(folder));
     CmRef<TextDocument> back = read(path);
     ASSERT_TRUE(back);
     EXPECT_STREQ("second", back->content.text());

@@ -26,6 +26,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "core/tests/CmTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -190,12 +191,13 @@ TEST_F(GApplicationTest, AWindowLayoutsFileThatCannotBeWrittenAtTheEndIsToldWith
     model.storeSettingsAtQuit();
     EXPECT_TRUE(alerts.seen().empty()) << "both files written";
 
-    // A folder where the previous layouts file would become the backup: that file cannot be written.
-    const std::string blocked = userFolder + "\\Window Layouts_old.xml";
-    ASSERT_TRUE(CreateDirectoryA(blocked.c_str(), nullptr));
-    settings()->setInt("Remembered", 5);
-    model.storeSettingsAtQuit();
-    RemoveDirectoryA(blocked.c_str());
+    // Another program holds the layouts file open: it cannot be replaced.
+    {
+        testfiles::HeldOpen held(userFolder + "\\Window Layouts.xml");
+        ASSERT_TRUE(held.held());
+        settings()->setInt("Remembered", 5);
+        model.storeSettingsAtQuit();
+    }
     ASSERT_EQ(1u, alerts.seen().size());
     EXPECT_EQ(CmTranslation::translate(
                   "Your settings could not be saved. The changes you made to them will be lost when the program ends."),

@@ -38,6 +38,7 @@
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UStringList.h"
+#include "core/tests/CmTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -301,10 +302,10 @@ TEST_F(SkinKeyEditor, TheEditorComesFromTheApplicationsSkinWhileAnotherSkinManag
 
 TEST_F(SkinKeyEditor, AnOkWhoseKeyCommandsCannotBeWrittenIsTold)
 {
-    // The file was written once; a folder where its backup would go keeps the next save from going ahead.
+    // The file was written once; another program holds it open, so that the next save cannot replace it.
     ASSERT_TRUE(manager()->saveKeyCommands());
-    const std::string blocked = userFolder + "\\Key Commands_old.xml";
-    ASSERT_TRUE(CreateDirectoryA(blocked.c_str(), nullptr));
+    testfiles::HeldOpen held(userFolder + "\\Key Commands.xml");
+    ASSERT_TRUE(held.held());
     uctest::ModalResponderScope scope([&](UWindow* window, int32) {
         GCommandEditController* editor = controllerOf(window);
         if (!editor)
@@ -313,7 +314,6 @@ TEST_F(SkinKeyEditor, AnOkWhoseKeyCommandsCannotBeWrittenIsTold)
         return true;
     });
     manager()->showEditor(false);
-    RemoveDirectoryA(blocked.c_str());
     ASSERT_EQ(1u, editorMessages().size());
     EXPECT_NE(std::string::npos, editorMessages()[0].find("Your settings could not be saved."));
 }

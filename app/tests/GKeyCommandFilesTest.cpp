@@ -12,6 +12,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/attributes/FAttributes.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFileSelectorRunner.h"
@@ -201,8 +202,8 @@ TEST_F(KeyFiles, EveryKeyTheWriterWritesTheReaderReadsBack)
 }
 
 // The saves of key-command files and key sets over the new file that an earlier save of the same file left
-// beside it when it was ended by force ("~" and the file's name): the save removes it, the target reads
-// back, and a set list does not show the leftover as a set.
+// beside it when it was ended by force: the save removes it, the target reads back, and a set list does
+// not show the leftover as a set.
 TEST_F(KeyFiles, EachKeyFileSaveRemovesWhatAForcedEndLeftBesideItsFile)
 {
     ASSERT_TRUE(manager()->addKeyCommand("Tools", "Run", keyOf("F5")));
@@ -230,7 +231,7 @@ TEST_F(KeyFiles, EachKeyFileSaveRemovesWhatAForcedEndLeftBesideItsFile)
     for (Row& row : rows) {
         SCOPED_TRACE(row.what);
         FNPath leftover(row.target);
-        leftover.setName(("~" + std::string(row.target.getName().text())).c_str());
+        leftover.setName(FFileReplacement::newFileName(row.target.getName().text()).text());
         ASSERT_TRUE(keytest::writeFile(leftover, "<KeyCommands><half"));
         EXPECT_TRUE(row.save(row.target));
         EXPECT_FALSE(FNFileSystem::instance()->exists(&leftover));

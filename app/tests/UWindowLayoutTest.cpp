@@ -27,6 +27,7 @@
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "core/tests/CmTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -235,10 +236,13 @@ TEST_F(WindowLayoutFile, WithoutAFileThereIsNothingToReadAndAFileThatCannotBeWri
     manager->newLayout();
     ASSERT_EQ(FSettingsResult::kDone, UWindowManager::saveLayouts());
     const std::string written = keytest::readFile(userPath("Window Layouts.xml"));
-    // A folder where the previous file would become the backup: the save cannot go ahead.
-    ASSERT_TRUE(CreateDirectoryA((userFolder + "\\Window Layouts_old.xml").c_str(), nullptr));
-    manager->newLayout();
-    EXPECT_EQ(FSettingsResult::kFailed, UWindowManager::saveLayouts());
+    // Another program holds the file open: it cannot be replaced.
+    {
+        testfiles::HeldOpen held(userFolder + "\\Window Layouts.xml");
+        ASSERT_TRUE(held.held());
+        manager->newLayout();
+        EXPECT_EQ(FSettingsResult::kFailed, UWindowManager::saveLayouts());
+    }
     EXPECT_EQ(written, keytest::readFile(userPath("Window Layouts.xml"))) << "the previous file stays";
 }
 

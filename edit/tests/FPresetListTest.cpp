@@ -1,6 +1,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/containers/CmSlotArray.h"
+#include "core/tests/CmTestFiles.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPreset.h"
@@ -8,6 +9,7 @@
 #include "edit/presets/FPresetList.h"
 #include "edit/tests/PresetTempFolder.h"
 #include "edit/tests/PresetTestSupport.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FObjectArchive.h"
@@ -282,7 +284,8 @@ TEST_F(PresetFolder, PresetsAreFilesInNameOrder)
 }
 
 // The saves of preset files over the new file that an earlier save of the same file left beside it when it
-// was ended by force ("~" and the file's name): the save removes it and the target is the new file.
+// was ended by force: the save removes it and the target is the new file; a person's file beside it of a
+// name alike ("~" and the file's name) stays.
 TEST_F(PresetFolder, EachPresetSaveRemovesWhatAForcedEndLeftBesideItsFile)
 {
     auto list = newList();
@@ -316,11 +319,16 @@ TEST_F(PresetFolder, EachPresetSaveRemovesWhatAForcedEndLeftBesideItsFile)
     };
     for (Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::string leftover = row.target.substr(0, row.target.rfind('\\') + 1) + "~" +
-                                     row.target.substr(row.target.rfind('\\') + 1);
+        const std::string at = row.target.substr(0, row.target.rfind('\\') + 1);
+        const std::string name = row.target.substr(row.target.rfind('\\') + 1);
+        const std::string leftover = at + FFileReplacement::newFileName(name.c_str()).text();
+        const std::string persons = at + "~" + name;
         writeFile(leftover, "<half of a new fi");
+        writeFile(persons, "the person's own file");
         EXPECT_TRUE(row.save());
         EXPECT_FALSE(exists(leftover));
+        EXPECT_EQ(testfiles::readAllOr(persons, "<missing>"), "the person's own file");
+        DeleteFileA(persons.c_str());
         row.check();
     }
     EXPECT_EQ(countEntries(*folder), 1);

@@ -128,7 +128,8 @@ public:
     // Readers answer 1 applied, 0 not applied, -1 when the stream cannot be read to its end or its bytes
     // held, or a call into the plug-in failed (a bank is then read past); the stream is read whole first,
     // and a damaged or lying file is refused before the plug-in sees any of it (a bank as a whole when any
-    // of its programs is).
+    // of its programs is). A chunk program or bank that the plug-in itself refuses answers 1 (the plug-in
+    // had its say); one that the host's own checks refuse answers 0.
     [[nodiscard]] int32 writeProgram(FStreamer& stream);
     [[nodiscard]] int32 writeBank(FStreamer& stream);
     [[nodiscard]] int32 readProgram(FStreamer& stream);
@@ -137,9 +138,9 @@ public:
     // without programs), -1 the file could not be opened, created or completely written, or the
     // plug-in failed while it was read or written. While a file
     // is read or written, host opcode 48 answers its path. A save writes a new file beside the target
-    // ("~" and its name) that replaces the target only once it is complete, so a failed save leaves an
+    // (FFileReplacement) that replaces the target only once it is complete, so a failed save leaves an
     // existing file as it was and no partial file behind; one that a save ended by force left there goes
-    // with the next save of the target.
+    // with the next save of the target, and no other file beside it is touched.
     [[nodiscard]] int32 saveProgramFile(const FNPath& path);
     [[nodiscard]] int32 loadProgramFile(const FNPath& path);
     [[nodiscard]] int32 saveBankFile(const FNPath& path);
@@ -147,11 +148,11 @@ public:
     // The same at a path the user chooses in the native file system's file dialog, which starts in the
     // folder last used for the file type; 0 when the user cancels. A file that could not be opened,
     // created or completely written, and a file the reader refused, are told to the person here (with
-    // the plug-in's fault when it faulted in the operation).
-    int32 saveProgramFile();
-    int32 loadProgramFile();
-    int32 saveBankFile();
-    int32 loadBankFile();
+    // the plug-in's fault when it faulted in the operation): the answer says what was told.
+    [[nodiscard]] int32 saveProgramFile();
+    [[nodiscard]] int32 loadProgramFile();
+    [[nodiscard]] int32 saveBankFile();
+    [[nodiscard]] int32 loadBankFile();
     // "Zol Effect Program" (fxp) and "Zol Effect Bank" (fxb); not in the file-type registry.
     static const FFileType& getProgramFileType();
     static const FFileType& getBankFileType();

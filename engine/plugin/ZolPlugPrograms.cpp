@@ -9,6 +9,9 @@
 // ends a bank after some of its programs. Every call into the plug-in goes through the wrapper's door:
 // the first one that fails ends the read or the write, which then fails. A file is read whole before the
 // plug-in is asked anything: one that cannot be read to its end, or not held in memory, changes nothing.
+// What the host's own checks refuse (another plug-in's identifier, a newer plug-in version, more programs
+// than the plug-in has, sizes that disagree, a kind the plug-in cannot take) is answered 0 of every kind,
+// unless the plug-in itself accepts it; only the plug-in's own refusal of a chunk answers 1.
 #include "engine/plugin/ZolPlug.h"
 
 #include "core/CmCString.h"
@@ -299,7 +302,8 @@ struct ProgramHead
             dataSize = 0;
             need = header.count < 0 ? -1 : kProgramHead + 4 * int64(header.count);
         }
-        if (!fits(start, size, need, limit))
+        // The size of a program chunk's data and its own size say the same, or the file lies.
+        if (!fits(start, size, need, limit) || (chunkProgram && int64(size) != need))
             return false;
         end = start + 8 + need;
         return true;
@@ -307,8 +311,9 @@ struct ProgramHead
 };
 
 // Applies one program chunk that starts at the stream's position and must end by limit. Answers 1 when
-// the program was applied (or, for a program chunk, also when the plug-in refused it), 0 otherwise, and
-// -1 when a call into the plug-in failed (it faulted).
+// the program was applied (or, for a program chunk, also when the plug-in itself refused it), 0 when it
+// was not (the host's own checks refuse a program of another plug-in that the plug-in does not accept),
+// and -1 when a call into the plug-in failed (it faulted).
 int32 readProgramChunk(ZolPlug& plug, FMemoryStream& s, int64 limit)
 {
     ProgramHead head;
@@ -335,8 +340,9 @@ int32 readProgramChunk(ZolPlug& plug, FMemoryStream& s, int64 limit)
     int32 answer = 0;
     if (!plug.request(answer, kZolOpBeginLoadProgram, 0, 0, &info))
         return -1;
-    bool accepted = answer > 0 || (answer == 0 && header.pluginId == plug.getEffect()->pluginId);
-    if (!chunkProgram && !accepted)
+    const bool hostRefuses = answer == 0 && header.pluginId != plug.getEffect()->pluginId;
+    const bool accepted = answer > 0 || (answer == 0 && !hostRefuses);
+    if (hostRefuses || (!chunkProgram && !accepted))
         return 0;
     int32 current = 0;
     if (accepted && !(plug.request(answer, kZolOpBeginSetProgram) && plug.request(current, kZolOpGetProgram) &&
@@ -680,7 +686,9 @@ int32 ZolPlug::readWholeBank(FMemoryStream& stream)
     if (chunkBank) {
         stream.seek(d::kReservedBytes, 1);
         dataSize = d::readWord(stream);
-        if (dataSize < 0 || !d::fits(start, size, d::kBankChunkHead + dataSize, fileEnd))
+        // The size of the bank's data and its own size say the same, or the file lies.
+        if (dataSize < 0 || !d::fits(start, size, d::kBankChunkHead + dataSize, fileEnd) ||
+            int64(size) != d::kBankChunkHead + dataSize)
             return skipChunk();
     } else {
         if (header.count < 0 || !d::fits(start, size, d::kBankHead + d::kSmallestProgram * header.count, fileEnd))
@@ -698,10 +706,14 @@ int32 ZolPlug::readWholeBank(FMemoryStream& stream)
     int32 answer = 0;
     if (!request(answer, kZolOpBeginLoadBank, 0, 0, &info))
         return skipChunk(-1);
-    bool accepted = answer > 0 || (answer == 0 && header.pluginId == effect->pluginId &&
-                                   header.pluginVersion <= effect->version && header.count <= effect->programCount);
+    const bool hostRefuses = answer == 0 && (header.pluginId != effect->pluginId || header.pluginVersion > effect->version ||
+                                             header.count > effect->programCount);
+    const bool accepted = answer > 0 || (answer == 0 && !hostRefuses);
+    if (hostRefuses)
+        return skipChunk();
 
     if (chunkBank) {
+        // The plug-in's own refusal of a chunk answers 1, as does its answer to the chunk it was handed.
         if (data && accepted && !request(answer, kZolOpSetChunk, kZolChunkBank, dataSize, const_cast<uint8*>(data)))
             return skipChunk(-1);
         return 1;

@@ -7,6 +7,16 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace filereplacement_detail {
+
+const char* const kMark = ".orbsave";
+
+} // namespace filereplacement_detail
+
 bool FFileReplacement::write(FPath* target, const Writer& write, const Check& check, int32 mode)
 {
     if (!write)
@@ -29,25 +39,82 @@ bool FFileReplacement::write(FPath* target, const Writer& write, const Check& ch
     return ok;
 }
 
+CmCString FFileReplacement::newFileName(const char* targetName, int32 choice)
+{
+    CmCString name(targetName ? targetName : "");
+    name.append(filereplacement_detail::kMark);
+    if (choice > 1) {
+        CmCString number;
+        number.format("%d", int(choice));
+        name.append(number);
+    }
+    return name;
+}
+
+int32 FFileReplacement::choiceOf(const char* name, const char* targetName)
+{
+    const CmCString first = newFileName(targetName);
+    const int32 length = first.length();
+    if (!name || int32(std::strlen(name)) < length || first.compare(name, length, kCaseInsensitive) != 0)
+        return 0;
+    const char* rest = name + length;
+    if (!*rest)
+        return 1;
+    // Only the numbers the save gives: from 2, without a leading zero.
+    if (*rest < '1' || *rest > '9' || std::strlen(rest) > 9)
+        return 0;
+    for (const char* c = rest; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return 0;
+    const int32 choice = int32(std::atol(rest));
+    return choice > 1 ? choice : 0;
+}
+
 FNPath* FFileReplacement::newSibling(const FPath* target)
 {
     if (!target || target->getNameText().isEmpty() || target->getFolderText().isEmpty())
         return nullptr;
-    CmCString name("~");
-    name.append(target->getNameText().getText());
-    FNPath* sibling = new FNPath(target->getFullPathText().getText(), FPath::kFile);
-    sibling->setName(name.getText());
-    if (!removeLeftover(sibling)) {
-        sibling->release();
+    const CmCString targetName(target->getNameText().getText());
+    auto sibling = CmRef<FNPath>::adopt(new FNPath(target->getFullPathText().getText(), FPath::kFile));
+    char pattern[FNPath::kMaxNativePath];
+    sibling->setName(newFileName(targetName.text()).text());
+    if (!FNFileSystem::getCheckedNativePath(sibling, pattern, nullptr) ||
+        std::strlen(pattern) + 2 > sizeof(pattern))
         return nullptr;
-    }
-    return sibling;
-}
+    std::strcat(pattern, "*");
 
-bool FFileReplacement::removeLeftover(FPath* newFile)
-{
+    // What earlier saves of the target left goes; what stays (a folder, a read-only file, one held open)
+    // holds its name. Names are matched whole: a wildcard also meets short names.
     FNFileSystem* files = FNFileSystem::instance();
-    return newFile && (!files->exists(newFile) || files->deleteFile(newFile));
+    std::vector<int32> held;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const int32 choice = choiceOf(found.cFileName, targetName.text());
+            if (choice == 0)
+                continue;
+            sibling->setName(found.cFileName);
+            if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ||
+                !files->deleteFile(sibling))
+                held.push_back(choice);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+
+    // The first name nothing holds; one that something took meanwhile is passed over as well.
+    const int32 last = int32(held.size()) + 2;
+    for (int32 choice = 1; choice <= last; ++choice) {
+        bool taken = false;
+        for (int32 h : held)
+            taken = taken || h == choice;
+        if (taken)
+            continue;
+        sibling->setName(newFileName(targetName.text(), choice).text());
+        if (!files->exists(sibling))
+            return sibling.detach();
+    }
+    return nullptr;
 }
 
 bool FFileReplacement::replace(FPath* replacement, FPath* target)

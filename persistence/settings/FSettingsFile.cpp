@@ -26,7 +26,6 @@ const UTranslatableText kRefusedText = {
 const UTranslatableText kRefusedKeptText = {" A copy of the file was kept as \"%s\"."};
 const char* const kBackupSuffix = "_old";
 const char* const kUnreadableSuffix = "_unreadable";
-const char* const kSavingSuffix = "_new";
 
 FNFileSystem* files() { return FNFileSystem::instance(); }
 
@@ -57,6 +56,16 @@ bool readsAsSettings(FNPath* path, const char* root)
 {
     auto attributes = cmNew<FAttributes>();
     return readAt(path, root, attributes);
+}
+
+// Frees the backup's name: a backup that a save left there (a writable file that reads as these settings)
+// goes. False when the name stays taken: by a file this save cannot remove, or by anything that is not
+// such a backup (a folder, a read-only or another file), which no save removes.
+bool clearBackup(FNPath* backup, const char* root)
+{
+    if (!files()->exists(backup))
+        return true;
+    return files()->isWritable(backup) && readsAsSettings(backup, root) && files()->deleteFile(backup);
 }
 
 // Whether the two files hold the same bytes.
@@ -201,9 +210,11 @@ bool readSettings(const char* name, const char* root, FAttributes* attributes)
 
 bool saveSettings(const char* name, const char* root, FAttributes* attributes, bool askBeforeReplace)
 {
-    FStream* stream = createSettingsFile(name, askBeforeReplace);
+    FNPath* saving = nullptr;
+    FStream* stream = createSettingsFile(name, askBeforeReplace, &saving);
     if (!stream)
         return false;
+    auto newFile = CmRef<FNPath>::adopt(saving);
     bool ok;
     {
         FAttrXmlArchive archive(stream, true);
@@ -212,7 +223,7 @@ bool saveSettings(const char* name, const char* root, FAttributes* attributes, b
     ok = stream->flush() && ok;
     ok = stream->isValid() && ok;
     ok = files()->closeStream(stream) && ok;
-    return finishSettingsFile(ok, name, root);
+    return finishSettingsFile(ok, newFile, name, root);
 }
 
 } // namespace settingsfile_detail
@@ -259,11 +270,13 @@ bool deleteSettingsFile(const char* name)
     return path && sfd::files()->deleteFile(path);
 }
 
-FStream* createSettingsFile(const char* name, bool askBeforeReplace)
+FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** saving)
 {
+    if (!saving)
+        return nullptr;
+    *saving = nullptr;
     CmRef<FNPath> path = sfd::pathOf(name, 1);
-    CmRef<FNPath> saving = sfd::pathOf(name, 1, sfd::kSavingSuffix);
-    if (!path || !saving)
+    if (!path)
         return nullptr;
     FNFileSystem* system = sfd::files();
     if (askBeforeReplace && system->exists(path)) {
@@ -273,28 +286,30 @@ FStream* createSettingsFile(const char* name, bool askBeforeReplace)
                         nullptr) != 1)
             return nullptr;
     }
-    // What an earlier save left half written goes; the file itself is not touched.
-    if (!FFileReplacement::removeLeftover(saving))
+    // Beside the file under a name of the save's own (what an earlier save left half written goes); the
+    // file itself is not touched.
+    auto newFile = CmRef<FNPath>::adopt(FFileReplacement::newSibling(path));
+    if (!newFile)
         return nullptr;
     int32 error = 0;
-    return system->createStream(saving, kStreamWrite, &error);
+    FStream* stream = system->createStream(newFile, kStreamWrite, &error);
+    if (stream)
+        *saving = newFile.detach();
+    return stream;
 }
 
-bool finishSettingsFile(bool ok, const char* name, const char* root)
+bool finishSettingsFile(bool ok, FNPath* saving, const char* name, const char* root)
 {
     FNFileSystem* system = sfd::files();
     CmRef<FNPath> path = sfd::pathOf(name, 1);
-    CmRef<FNPath> saving = sfd::pathOf(name, 1, sfd::kSavingSuffix);
     CmRef<FNPath> backup = sfd::pathOf(name, 1, sfd::kBackupSuffix);
-    if (!path || !saving || !backup)
+    if (!saving)
         return false;
     // The new file replaces the previous one only when it reads back whole as these settings.
-    if (!ok || !sfd::readsAsSettings(saving, root)) {
+    if (!path || !backup || !ok || !sfd::readsAsSettings(saving, root)) {
         system->deleteFile(saving);
         return false;
     }
-    const CmCString fileName = path->getName();
-    const CmCString backupName = backup->getName();
     bool previousIsBackup = false;
     if (system->exists(path)) {
         CmCString keptName;
@@ -304,27 +319,23 @@ bool finishSettingsFile(bool ok, const char* name, const char* root)
                 system->deleteFile(saving);
                 return false;
             }
-        } else {
+        } else if (sfd::clearBackup(backup, root)) {
             FNPath moving(*path);
-            if ((system->exists(backup) && !system->deleteFile(backup)) ||
-                !system->rename(&moving, backupName.text())) {
-                system->deleteFile(saving);
-                return false;
-            }
-            previousIsBackup = true;
+            previousIsBackup = system->rename(&moving, backup->getName().text());
         }
     }
-    FNPath moving(*saving);
-    if (!system->rename(&moving, fileName.text())) {
+    // Without a backup (its name is held by something else, or the file could not take it) the previous
+    // file is replaced in one step.
+    if (!FFileReplacement::replace(saving, path)) {
         if (previousIsBackup) {
             FNPath restoring(*backup);
-            system->rename(&restoring, fileName.text());
+            system->rename(&restoring, path->getName().text());
         }
         system->deleteFile(saving);
         return false;
     }
-    if (system->exists(backup))
-        system->deleteFile(backup);
+    // The backup of this save, or one an earlier save left when it failed half way.
+    (void)sfd::clearBackup(backup, root);
     return true;
 }
 

@@ -37,14 +37,18 @@ bool settingsFileExists(const char* name);
 bool deleteSettingsFile(const char* name);
 
 // Prepares a save: asks before replacing when told to and creates the new file beside the previous one
-// ("_new"); the previous file is not touched. Null when the user declined or the file could not be made.
-FStream* createSettingsFile(const char* name, bool askBeforeReplace);
-// Completes a save after the stream was closed: when ok and the new file reads back whole as an object
-// document with the root element, it takes the file's name (the previous file is the "_old" backup
+// (under a name of the save's own, FFileReplacement::newSibling), its path to `saving` (the caller
+// releases it); the previous file is not touched. Null when the user declined or the file could not be
+// made.
+FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** saving);
+// Completes a save after the stream was closed: when ok and the new file `saving` reads back whole as an
+// object document with the root element, it takes the file's name (the previous file is the "_old" backup
 // meanwhile, and goes after); otherwise the new file goes and the previous one stays as it was. A previous
 // file that does not read as these settings is never written over: it is kept aside as "_unreadable".
-// Answers whether the new file took the name.
-[[nodiscard]] bool finishSettingsFile(bool ok, const char* name, const char* root);
+// Only a backup that an earlier save left (one that reads as these settings) is removed; when anything
+// else holds the backup's name, the previous file is replaced in one step without a backup. Answers
+// whether the new file took the name.
+[[nodiscard]] bool finishSettingsFile(bool ok, FNPath* saving, const char* name, const char* root);
 
 // A user's file that exists but does not read is kept aside as "_unreadable" (no save writes over it),
 // the "_old" backup is read instead when there is one, and the person is told.

@@ -1,7 +1,7 @@
-// The new file that a save writes beside its target bears one name for every save of that target: what a
-// save ended by force left there is removed by the next save of the same file, which then replaces the
-// target with a whole new file. The helper itself, and a table over the saves of this library that write
-// through it.
+// The new file that a save writes beside its target bears a name of the save's own kind: what a save ended
+// by force left there is removed by the next save of the same file, which then replaces the target with a
+// whole new file; no other file is removed, and a name held by what a save cannot remove is passed over.
+// The helper itself, and a table over the saves of this library that write through it.
 #include "platform/tests/FileTestSupport.h"
 #include "persistence/tests/ObjectArchiveTestSupport.h"
 
@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -27,51 +28,135 @@ using objarchivetest::ArcTestBase;
 // What a save ended by force leaves beside its target: its new file, part written.
 const char* const kLeftover = "half of a new file";
 
+std::string newName(const char* target, int32 choice = 1)
+{
+    return FFileReplacement::newFileName(target, choice).text();
+}
+
 class FileReplacementTest : public filetest::ScratchFolder
 {
 protected:
-    // The names of the files in the scratch folder that begin with "~".
+    // The names of the entries in the scratch folder, sorted.
+    std::vector<std::string> entries() const { return testfiles::namesIn(root); }
+    // The names of the new files of saves in the scratch folder.
     std::vector<std::string> newFilesLeft() const
     {
         std::vector<std::string> names;
-        WIN32_FIND_DATAA data;
-        HANDLE find = FindFirstFileA(at("~*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do
-                names.push_back(data.cFileName);
-            while (FindNextFileA(find, &data));
-            FindClose(find);
-        }
+        for (const std::string& name : entries())
+            if (name.find(".orbsave") != std::string::npos)
+                names.push_back(name);
         return names;
     }
 };
 
-TEST_F(FileReplacementTest, TheNewFileHasOneNameAndWhatAnEarlierSaveLeftThereGoes)
+// What stands beside the target when a save begins: the save's own leftovers go, whatever else is there
+// stays as it was, and the new file takes the first name of the save's kind that nothing holds.
+TEST_F(FileReplacementTest, TheNewFileHasANameOfItsOwnAndOnlyWhatEarlierSavesLeftGoes)
 {
-    writeFile("Lead.fxb", "the person's file");
-    for (const char* left : {"", kLeftover}) {
-        SCOPED_TRACE(left);
-        writeFile("~Lead.fxb", left);
-        auto sibling = CmRef<FNPath>::adopt(FFileReplacement::newSibling(path("Lead.fxb")));
-        ASSERT_TRUE(sibling);
-        EXPECT_EQ(std::string(sibling->getFullPathText().text()), at("~Lead.fxb"));
-        EXPECT_FALSE(fileExists("~Lead.fxb"));
-        EXPECT_EQ(readFile("Lead.fxb"), "the person's file");
-    }
+    EXPECT_EQ(newName("Lead.fxb"), "Lead.fxb.orbsave");
+    EXPECT_EQ(newName("Lead.fxb", 2), "Lead.fxb.orbsave2");
 
-    // A file of that name that cannot go (another program holds it open): no new file, nothing touched.
-    writeFile("~Lead.fxb", kLeftover);
-    HANDLE held = CreateFileA(at("~Lead.fxb").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(FFileReplacement::newSibling(path("Lead.fxb")), nullptr);
-    CloseHandle(held);
-    EXPECT_EQ(readFile("~Lead.fxb"), kLeftover);
-    EXPECT_EQ(readFile("Lead.fxb"), "the person's file");
+    const std::string persons = "the person's own file";
+    struct Stands
+    {
+        std::string name;
+        enum Kind { kFile, kReadOnly, kFolder, kHeldOpen } kind;
+        bool goes;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<Stands> beside;
+        std::string chosen; // the new file's name
+    } rows[] = {
+        {"nothing", {}, newName("Lead.fxb")},
+        {"what an earlier save left", {{newName("Lead.fxb"), Stands::kFile, true}}, newName("Lead.fxb")},
+        {"what earlier saves left under several names",
+         {{newName("Lead.fxb"), Stands::kFile, true}, {newName("Lead.fxb", 3), Stands::kFile, true},
+          {newName("LEAD.FXB", 2), Stands::kFile, true}},
+         newName("Lead.fxb")},
+        {"a person's file of the old kind of name", {{"~Lead.fxb", Stands::kFile, false}}, newName("Lead.fxb")},
+        {"files of other names that begin alike",
+         {{newName("Lead.fxb") + ".bak", Stands::kFile, false}, {newName("Lead.fxb", 2) + "x", Stands::kFile, false},
+          {newName("Lead.fxb") + "02", Stands::kFile, false}, {newName("Lead.fxb") + "1", Stands::kFile, false},
+          {"Lead.fxb.orbsaved", Stands::kFile, false}, {newName("Lead.fxb2"), Stands::kFile, false}},
+         newName("Lead.fxb")},
+        {"a folder of the name", {{newName("Lead.fxb"), Stands::kFolder, false}}, newName("Lead.fxb", 2)},
+        {"a read-only file of the name", {{newName("Lead.fxb"), Stands::kReadOnly, false}}, newName("Lead.fxb", 2)},
+        {"a file another program holds open", {{newName("Lead.fxb"), Stands::kHeldOpen, false}},
+         newName("Lead.fxb", 2)},
+        {"held names and a leftover after them",
+         {{newName("Lead.fxb"), Stands::kFolder, false}, {newName("Lead.fxb", 2), Stands::kReadOnly, false},
+          {newName("Lead.fxb", 4), Stands::kFile, true}},
+         newName("Lead.fxb", 3)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile("Lead.fxb", "the target");
+        std::vector<HANDLE> held;
+        for (const Stands& s : row.beside) {
+            if (s.kind == Stands::kFolder) {
+                ASSERT_TRUE(CreateDirectoryA(at(s.name).c_str(), nullptr));
+                continue;
+            }
+            writeFile(s.name, persons);
+            if (s.kind == Stands::kReadOnly)
+                SetFileAttributesA(at(s.name).c_str(), FILE_ATTRIBUTE_READONLY);
+            if (s.kind == Stands::kHeldOpen)
+                held.push_back(CreateFileA(at(s.name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
+        }
+        auto sibling = CmRef<FNPath>::adopt(FFileReplacement::newSibling(path("Lead.fxb")));
+        for (HANDLE h : held)
+            CloseHandle(h);
+        ASSERT_TRUE(sibling);
+        EXPECT_EQ(std::string(sibling->getFullPathText().text()), at(row.chosen));
+        EXPECT_FALSE(fileExists(row.chosen));
+        EXPECT_EQ(readFile("Lead.fxb"), "the target");
+        std::vector<std::string> stays = {"Lead.fxb"};
+        for (const Stands& s : row.beside) {
+            if (!s.goes)
+                stays.push_back(s.name);
+            if (s.kind != Stands::kFolder && !s.goes) {
+                EXPECT_EQ(readFile(s.name), persons) << s.name;
+            }
+        }
+        std::sort(stays.begin(), stays.end());
+        EXPECT_EQ(entries(), stays);
+        clearReadOnly(root);
+        for (const Stands& s : row.beside) {
+            DeleteFileA(at(s.name).c_str());
+            RemoveDirectoryA(at(s.name).c_str());
+        }
+    }
 
     // A target without a folder has no new file beside it.
     FPath folderless("Lead.fxb", FPath::kFile);
     EXPECT_EQ(FFileReplacement::newSibling(&folderless), nullptr);
     EXPECT_EQ(FFileReplacement::newSibling(nullptr), nullptr);
+}
+
+// A save whose new file's first name is held goes ahead under the next, and replaces the target whole.
+TEST_F(FileReplacementTest, ASaveGoesAheadWhateverHoldsItsFirstName)
+{
+    const std::string fresh = "a whole new file";
+    auto writeAll = [&](FStream& stream) { return stream.write(fresh.data(), int64(fresh.size())) == int64(fresh.size()); };
+    for (bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "a read-only file");
+        writeFile("Lead.fxb", "the person's file");
+        if (folder) {
+            ASSERT_TRUE(CreateDirectoryA(at(newName("Lead.fxb")).c_str(), nullptr));
+        } else {
+            writeFile(newName("Lead.fxb"), "read-only");
+            SetFileAttributesA(at(newName("Lead.fxb")).c_str(), FILE_ATTRIBUTE_READONLY);
+        }
+        EXPECT_TRUE(FFileReplacement::write(path("Lead.fxb"), writeAll));
+        EXPECT_EQ(readFile("Lead.fxb"), fresh);
+        EXPECT_EQ(entries(), std::vector<std::string>({"Lead.fxb", newName("Lead.fxb")}));
+        clearReadOnly(root);
+        DeleteFileA(at(newName("Lead.fxb")).c_str());
+        RemoveDirectoryA(at(newName("Lead.fxb")).c_str());
+    }
 }
 
 // The one road of every save that replaces a file: the target takes the new file only when the write, the
@@ -88,7 +173,7 @@ TEST_F(FileReplacementTest, TheTargetTakesTheNewFileOnlyWhenEveryStepSucceeded)
     };
     std::string checked;
     auto readBack = [&](FPath* written) {
-        EXPECT_EQ(std::string(written->getNameText().getText()), "~Lead.fxb");
+        EXPECT_EQ(std::string(written->getNameText().getText()), newName("Lead.fxb"));
         checked = readFile(written->getNameText().getText());
         return true;
     };
@@ -145,7 +230,7 @@ TEST_F(FileReplacementTest, EachSaveRemovesWhatAForcedEndLeftBesideItsTarget)
     CmCString settings;
     ASSERT_TRUE(FFolderLocations::getFolder(FFolderLocations::kSettingsFolder, settings));
     const std::string objectFile = std::string(settings.text()) + "\\" + objectName + ".bin";
-    const std::string objectLeftover = std::string(settings.text()) + "\\~" + objectName + ".bin";
+    const std::string objectLeftover = std::string(settings.text()) + "\\" + newName((objectName + ".bin").c_str());
     auto writeNative = [](const std::string& native, const char* bytes) {
         HANDLE h = CreateFileA(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE) << native;
@@ -179,19 +264,19 @@ TEST_F(FileReplacementTest, EachSaveRemovesWhatAForcedEndLeftBesideItsTarget)
         std::function<bool()> save;
         std::function<void()> check; // the target holds the new file
     } rows[] = {
-        {"resource archive built from a folder", at("built.rrf"), at("~built.rrf"), [] {},
+        {"resource archive built from a folder", at("built.rrf"), at(newName("built.rrf")), [] {},
          [&] { return build("built.rrf"); }, [&] { archiveHolds("built.rrf", "\\a.txt", "first entry"); }},
-        {"resource archive built over an older one", at("older.rrf"), at("~older.rrf"),
+        {"resource archive built over an older one", at("older.rrf"), at(newName("older.rrf")),
          [&] { ASSERT_TRUE(build("older.rrf")); writeFile("src\\a.txt", "second entry"); },
          [&] { return build("older.rrf"); }, [&] { archiveHolds("older.rrf", "\\a.txt", "second entry"); }},
-        {"resource archive rewritten in place", at("edit.rrf"), at("~edit.rrf"), [&] { ASSERT_TRUE(build("edit.rrf")); },
+        {"resource archive rewritten in place", at("edit.rrf"), at(newName("edit.rrf")), [&] { ASSERT_TRUE(build("edit.rrf")); },
          [&] {
              auto archive = cmNew<FResourceArchive>(path("edit.rrf").get());
              FPath entry("\\a.txt", FPath::kFile);
              return archive->openArchive() && archive->rename(&entry, "b.txt") && archive->saveArchive(0, nullptr, nullptr);
          },
          [&] { archiveHolds("edit.rrf", "\\b.txt", "second entry"); }},
-        {"resource archive rewritten into another file", at("copy.rrf"), at("~copy.rrf"),
+        {"resource archive rewritten into another file", at("copy.rrf"), at(newName("copy.rrf")),
          [&] { writeFile("copy.rrf", "an older file"); },
          [&] {
              auto archive = cmNew<FResourceArchive>(path("edit.rrf").get());

@@ -1,4 +1,5 @@
 #include "core/CmRef.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FSettingsFile.h"
 #include "persistence/streams/FFileStream.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,11 @@ protected:
     static void recordShown(const char* message) { shownMessages().push_back(message); }
 
     std::string userFile(const std::string& name) const { return userFolder + "\\" + name + ".xml"; }
+    // The new file a save of the settings file writes beside it first.
+    std::string newFile(const std::string& name) const
+    {
+        return userFolder + "\\" + FFileReplacement::newFileName((name + ".xml").c_str()).text();
+    }
     static bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
     static void writeRaw(const std::string& path, const std::string& bytes)
     {
@@ -83,8 +90,11 @@ protected:
     // A save that stops half way, as when the program dies while writing.
     static void interruptedSave(const char* name)
     {
-        FStream* stream = createSettingsFile(name, false);
+        FNPath* saving = nullptr;
+        FStream* stream = createSettingsFile(name, false, &saving);
         ASSERT_NE(stream, nullptr);
+        ASSERT_NE(saving, nullptr);
+        saving->release();
         (void)stream->writeText("<Root>\r\n   <int name=\"value\" va", false);
         FNFileSystem::instance()->closeStream(stream);
     }
@@ -163,7 +173,7 @@ TEST_F(SettingsFiles, InterruptedSaveLeavesThePreviousFileInPlace)
     const std::string previous = readRaw(userFile("Defaults"));
     interruptedSave("Defaults");
     // The half-written file stands beside the file, which is as it was.
-    EXPECT_TRUE(fileExists(userFile("Defaults_new")));
+    EXPECT_TRUE(fileExists(newFile("Defaults")));
     EXPECT_FALSE(fileExists(userFile("Defaults_old")));
     EXPECT_EQ(readRaw(userFile("Defaults")), previous);
     EXPECT_EQ(load("Defaults"), 3);
@@ -175,7 +185,7 @@ TEST_F(SettingsFiles, InterruptedSaveLeavesThePreviousFileInPlace)
     EXPECT_TRUE(save("Defaults", 4));
     EXPECT_EQ(load("Defaults"), 4);
     EXPECT_FALSE(fileExists(userFile("Defaults_old")));
-    EXPECT_FALSE(fileExists(userFile("Defaults_new")));
+    EXPECT_FALSE(fileExists(newFile("Defaults")));
     EXPECT_TRUE(shownMessages().empty());
 }
 
@@ -366,4 +376,58 @@ TEST_F(SettingsFiles, FlushAndCloseFailuresFailTheSave)
         EXPECT_EQ(load("Defaults"), 1) << c.what;
         EXPECT_FALSE(fileExists(userFile("Defaults_old"))) << c.what;
     }
+}
+
+// What stands beside the settings file under a name a save uses (its new file's, the backup's, or the
+// name the new file had before): a save goes ahead whatever holds it, and removes only what a save of
+// its own left there.
+TEST_F(SettingsFiles, WhatHoldsTheNamesOfASaveNeverBlocksItAndOnlyItsOwnFilesGo)
+{
+    const std::string settings = "<Root><int name=\"value\" value=\"3\"/></Root>";
+    const std::string persons = "the person's own file";
+    struct Row
+    {
+        const char* what;
+        std::string at;
+        bool folder;
+        bool readOnly;
+        std::string bytes;
+        bool goes; // a save's own leftover
+    } rows[] = {
+        {"a person's file of the name the new file had before", userFile("Defaults_new"), false, false, persons, false},
+        {"a folder at the new file's name", newFile("Defaults"), true, false, "", false},
+        {"a read-only file at the new file's name", newFile("Defaults"), false, true, persons, false},
+        {"a folder at the backup's name", userFile("Defaults_old"), true, false, "", false},
+        {"a person's file at the backup's name", userFile("Defaults_old"), false, false, persons, false},
+        {"a read-only backup", userFile("Defaults_old"), false, true, settings, false},
+        {"a backup an earlier save left", userFile("Defaults_old"), false, false, settings, true},
+        {"a new file an earlier save left", newFile("Defaults"), false, false, "<Root><int na", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(save("Defaults", 1));
+        if (row.folder) {
+            ASSERT_TRUE(CreateDirectoryA(row.at.c_str(), nullptr));
+        } else {
+            writeRaw(row.at, row.bytes);
+            if (row.readOnly)
+                SetFileAttributesA(row.at.c_str(), FILE_ATTRIBUTE_READONLY);
+        }
+        EXPECT_TRUE(save("Defaults", 2));
+        EXPECT_EQ(load("Defaults"), 2);
+        EXPECT_EQ(fileExists(row.at), !row.goes);
+        if (row.folder) {
+            EXPECT_NE(GetFileAttributesA(row.at.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+        } else if (!row.goes) {
+            EXPECT_EQ(readRaw(row.at), row.bytes);
+        }
+        // Nothing else beside the file.
+        std::vector<std::string> beside = {"Defaults.xml", row.at.substr(userFolder.size() + 1)};
+        std::sort(beside.begin(), beside.end());
+        EXPECT_EQ(testfiles::namesIn(userFolder), row.goes ? std::vector<std::string>({"Defaults.xml"}) : beside);
+        SetFileAttributesA(row.at.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(row.at.c_str());
+        RemoveDirectoryA(row.at.c_str());
+    }
+    EXPECT_TRUE(shownMessages().empty());
 }

@@ -7,6 +7,7 @@
 
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -342,7 +343,7 @@ TEST_F(SettingsRefusalFile, ARunWithoutItsSaveOrWithAFailingSaveLeavesEveryOther
         FFileStream::setFlushCall(nullptr);
     }
     EXPECT_EQ(settingsrefusal::readFile(folder.file("Defaults")), damaged) << "a failed save leaves the file";
-    EXPECT_FALSE(settingsrefusal::fileExists(folder.file("Defaults_new")));
+    EXPECT_FALSE(settingsrefusal::fileExists(folder.path + "\\" + FFileReplacement::newFileName("Defaults.xml").text()));
     EXPECT_FALSE(settingsrefusal::fileExists(folder.file("Defaults_old")));
     EXPECT_EQ(nextStart(), 100);
     EXPECT_FALSE(settingsrefusal::fileExists(folder.file("Defaults_unreadable2"))) << "one copy serves every run";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CmRef.h"
+#include "core/tests/CmTestFiles.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -249,20 +250,7 @@ inline bool readBytes(const std::string& path, std::string& bytes)
 }
 
 // The files of a folder (names only).
-inline std::vector<std::string> filesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
+inline std::vector<std::string> filesIn(const std::string& folder) { return testfiles::namesIn(folder, true); }
 
 // Whether a file of the folder holds exactly the bytes.
 inline bool someFileHolds(const std::string& folder, const std::string& bytes)

@@ -3,10 +3,13 @@
 // it is complete:
 //  - a save whose writing fails on the way (the system refuses the flush, or the close; a row's own data
 //    failing midway) fails and leaves the file there byte for byte, with no new file beside it;
-//  - a save over what a save ended by force left beside the file ("~" and its name) removes that and
-//    replaces the file whole: with the bytes the same save writes into a file of its own.
+//  - a save over what a save ended by force left beside the file (its new file, FFileReplacement) removes
+//    that and replaces the file whole: with the bytes the same save writes into a file of its own; a
+//    person's file beside it of a name alike ("~" and its name) stays as it was;
+//  - a save whose new file's name a folder holds goes ahead all the same, and the folder stays.
 #pragma once
 
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/streams/FFileStream.h"
 #include "platform/tests/FileTestSupport.h"
 
@@ -55,7 +58,8 @@ protected:
         for (const WholeFileSave& row : rows) {
             SCOPED_TRACE(row.what);
             const std::string own = "own " + row.file;
-            const std::string leftover = "~" + row.file;
+            const std::string leftover = FFileReplacement::newFileName(row.file.c_str()).text();
+            const std::string persons = "~" + row.file;
             ASSERT_TRUE(row.save(own));
             const std::string whole = readFile(own);
             ASSERT_NE(whole, kept);
@@ -93,9 +97,19 @@ protected:
             }
 
             writeFile(leftover, "half of a new file");
+            writeFile(persons, "the person's own file");
             EXPECT_TRUE(row.save(row.file));
             EXPECT_EQ(readFile(row.file), whole);
             EXPECT_FALSE(fileExists(leftover));
+            EXPECT_EQ(readFile(persons), "the person's own file");
+            DeleteFileA(at(persons).c_str());
+
+            writeFile(row.file, kept);
+            ASSERT_TRUE(CreateDirectoryA(at(leftover).c_str(), nullptr));
+            EXPECT_TRUE(row.save(row.file));
+            EXPECT_EQ(readFile(row.file), whole);
+            EXPECT_NE(GetFileAttributesA(at(leftover).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+            RemoveDirectoryA(at(leftover).c_str());
         }
     }
 };

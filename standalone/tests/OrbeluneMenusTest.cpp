@@ -3,12 +3,14 @@
 #include "app/commands/GCommand.h"
 #include "app/links/GHTMLBrowser.h"
 #include "core/CmCString.h"
+#include "core/tests/CmTestFiles.h"
 #include "core/containers/CmLinkedList.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "app/menus/UMenuItem.h"
 #include "core/FMessage.h"
 #include "engine/audio/OrbeluneSettings.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
@@ -32,6 +34,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -154,6 +158,22 @@ protected:
             storeAddress(OrbeluneApplication::kUpdatesKey, updates);
         });
         return runProgram(script);
+    }
+    // A path in the temporary folder, named for this process: "orbelune-<stem>-<process><extension>".
+    static std::string tempPath(const std::string& stem, const std::string& extension)
+    {
+        char folder[MAX_PATH] = "";
+        GetTempPathA(MAX_PATH, folder);
+        return std::string(folder) + "orbelune-" + stem + "-" + std::to_string(GetCurrentProcessId()) + extension;
+    }
+    // Runs the program with a script of one step, and removes the files afterwards whatever the run came to.
+    void runStepRemoving(LoopScript& script, const std::vector<std::string>& files)
+    {
+        const bool ended = runProgram(script);
+        for (const std::string& file : files)
+            DeleteFileA(file.c_str());
+        ASSERT_TRUE(ended) << script.stuckAt;
+        EXPECT_EQ(1u, script.done.size());
     }
 
     StandinDriver driver;
@@ -354,51 +374,114 @@ TEST_F(OrbeluneMenusTest, TheFileItemsSaveAndLoadProgramsAndBanksAndResetMidi)
     EXPECT_EQ(1u, script.done.size());
 }
 
+// The bytes of a file, and whole new bytes for it.
+std::string bytesOf(const std::string& path) { return testfiles::readAllOr(path, "<missing>"); }
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Big-endian words, as the program and bank files hold them.
+void putWord(std::string& bytes, uint32 word)
+{
+    for (int32 shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(char(uint8(word >> shift)));
+}
+
+void setWordAt(std::string& bytes, size_t offset, uint32 word)
+{
+    std::string four;
+    putWord(four, word);
+    bytes.replace(offset, 4, four);
+}
+
+uint32 wordAt(const std::string& bytes, size_t offset)
+{
+    uint32 word = 0;
+    for (size_t i = 0; i < 4; ++i)
+        word = (word << 8) | uint8(bytes[offset + i]);
+    return word;
+}
+
+// A program of parameter values ("FxCk") of the plug-in, named and holding the values.
+std::string valuesProgram(const ZolEffect& plugin, const std::string& name, const std::vector<float>& values)
+{
+    std::string bytes = "CcnK";
+    putWord(bytes, uint32(48 + 4 * values.size()));
+    bytes += "FxCk";
+    putWord(bytes, 1);
+    putWord(bytes, uint32(plugin.pluginId));
+    putWord(bytes, uint32(plugin.version));
+    putWord(bytes, uint32(values.size()));
+    std::string field(28, '\0');
+    field.replace(0, name.size(), name);
+    bytes += field;
+    for (float value : values) {
+        uint32 word = 0;
+        std::memcpy(&word, &value, 4);
+        putWord(bytes, word);
+    }
+    return bytes;
+}
+
+// Every program of the plug-in as its name and values, the selected program selected again.
+std::vector<std::string> programsOf(ZolPlug* plug)
+{
+    std::vector<std::string> all;
+    const int32 selected = plug->getProgram();
+    for (int32 p = 0; p < plug->getEffect()->programCount; ++p) {
+        EXPECT_TRUE(plug->setProgram(p));
+        CmCString name;
+        plug->getProgramName(name);
+        std::string text = name.text();
+        for (int32 i = 0; i < plug->getParameterCount(); ++i) {
+            float value = -1.0f;
+            EXPECT_TRUE(plug->getParameter(i, value));
+            text += " " + std::to_string(value);
+        }
+        all.push_back(text);
+    }
+    EXPECT_TRUE(plug->setProgram(selected));
+    return all;
+}
+
+float filledValue(float base, int32 program, int32 parameter)
+{
+    return base + float(program) / 10.0f + float(parameter) / 100.0f;
+}
+
+// Gives program p the name "<name> p" and parameter i the value filledValue(base, p, i), and selects
+// program 3.
+void fillPrograms(ZolPlug* plug, float base, const char* name)
+{
+    for (int32 p = 0; p < plug->getEffect()->programCount; ++p) {
+        ASSERT_TRUE(plug->setProgram(p));
+        for (int32 i = 0; i < plug->getParameterCount(); ++i)
+            ASSERT_TRUE(plug->setParameter(i, filledValue(base, p, i)));
+        plug->setProgramName(p, (std::string(name) + " " + std::to_string(p)).c_str());
+    }
+    ASSERT_TRUE(plug->setProgram(3));
+}
+
 // Load Bank on a bank file whose second program chunk does not begin with the program tag: refused as a
 // whole and told, and every program of the plug-in stays as it was (none is taken from the file).
 TEST_F(OrbeluneMenusTest, ABankWhoseSecondProgramIsDamagedIsRefusedWholeAndTold)
 {
     setInstrumentConfig("flags=16;programs=8;parameters=5");
-    char folder[MAX_PATH] = "";
-    GetTempPathA(MAX_PATH, folder);
-    const std::string bank = std::string(folder) + "orbelune-damaged-" + std::to_string(GetCurrentProcessId()) + ".fxb";
+    const std::string bank = tempPath("damaged", ".fxb");
     fileDialogs = FileDialogs();
     LoopScript script;
     script.add("the damaged bank", [&] {
         ZolPlug* plug = OrbeluneApplication::getCurrent()->getPlugin();
         ASSERT_NE(nullptr, plug);
-        const int32 programs = plug->getEffect()->programCount, parameters = plug->getParameterCount();
-        ASSERT_EQ(8, programs);
-        // Program p holds the values base + p / 10 + i / 100 and its name.
-        auto fill = [&](float base, const char* name) {
-            for (int32 p = 0; p < programs; ++p) {
-                ASSERT_TRUE(plug->setProgram(p));
-                for (int32 i = 0; i < parameters; ++i)
-                    ASSERT_TRUE(plug->setParameter(i, base + float(p) / 10.0f + float(i) / 100.0f));
-                plug->setProgramName(p, (std::string(name) + " " + std::to_string(p)).c_str());
-            }
-            ASSERT_TRUE(plug->setProgram(3));
-        };
-        auto programsOf = [&] {
-            std::vector<std::string> all;
-            const int32 selected = plug->getProgram();
-            for (int32 p = 0; p < programs; ++p) {
-                EXPECT_TRUE(plug->setProgram(p));
-                CmCString name;
-                plug->getProgramName(name);
-                std::string text = name.text();
-                for (int32 i = 0; i < parameters; ++i) {
-                    float value = -1.0f;
-                    EXPECT_TRUE(plug->getParameter(i, value));
-                    text += " " + std::to_string(value);
-                }
-                all.push_back(text);
-            }
-            EXPECT_TRUE(plug->setProgram(selected));
-            return all;
-        };
+        ASSERT_EQ(8, plug->getEffect()->programCount);
         const FFileSelectorRunner systemDialogs = setFileSelectorRunner(&answerFileDialog);
-        fill(0.1f, "Saved");
+        fillPrograms(plug, 0.1f, "Saved");
         fileDialogs.answers = {bank};
         select(OrbeluneApplication::kSaveBankTag);
         ASSERT_EQ(156 + 8 * (56 + 4 * 5), fileSize(bank));
@@ -410,8 +493,8 @@ TEST_F(OrbeluneMenusTest, ABankWhoseSecondProgramIsDamagedIsRefusedWholeAndTold)
         WriteFile(file, "XcnK", 4, &written, nullptr);
         CloseHandle(file);
 
-        fill(0.5f, "Own");
-        const std::vector<std::string> own = programsOf();
+        fillPrograms(plug, 0.5f, "Own");
+        const std::vector<std::string> own = programsOf(plug);
         static std::vector<std::string> told;
         told.clear();
         const UAlert::ShowHook previousAlert = UAlert::setShowHook([](const char* text) { told.push_back(text); });
@@ -425,12 +508,193 @@ TEST_F(OrbeluneMenusTest, ABankWhoseSecondProgramIsDamagedIsRefusedWholeAndTold)
         EXPECT_EQ(0, dispatchCount(instrument(), kZolOpBeginLoadBank)) << "the plug-in was asked nothing";
         EXPECT_EQ(0, dispatchCount(instrument(), kZolOpSetProgram));
         EXPECT_EQ(3, plug->getProgram());
-        EXPECT_EQ(own, programsOf());
+        EXPECT_EQ(own, programsOf(plug));
     });
-    const bool ended = runProgram(script);
-    DeleteFileA(bank.c_str());
-    ASSERT_TRUE(ended) << script.stuckAt;
-    EXPECT_EQ(1u, script.done.size());
+    runStepRemoving(script, {bank});
+}
+
+// Load Program and Load Bank of the File menu, over files that the host's own checks refuse (told, and
+// nothing applied) and files that it takes (nothing told, applied), with an instrument of program chunks.
+TEST_F(OrbeluneMenusTest, TheFileMenuTellsEveryFileTheHostRefusesAndTakesWhatItAccepts)
+{
+    setInstrumentConfig("flags=48;programs=8;parameters=5");
+    const std::string savedBank = tempPath("saved", ".fxb"), savedProgram = tempPath("saved", ".fxp");
+    const std::string bankFile = tempPath("load", ".fxb"), programFile = tempPath("load", ".fxp");
+    fileDialogs = FileDialogs();
+    LoopScript script;
+    script.add("the loads", [&] {
+        ZolPlug* plug = OrbeluneApplication::getCurrent()->getPlugin();
+        ASSERT_NE(nullptr, plug);
+        const ZolEffect& effect = *plug->getEffect();
+        const uint32 ownId = uint32(effect.pluginId);
+        const FFileSelectorRunner systemDialogs = setFileSelectorRunner(&answerFileDialog);
+        // The instrument's own bank and program (program 3, the selected one), saved through the menu.
+        fillPrograms(plug, 0.1f, "Saved");
+        const std::vector<std::string> saved = programsOf(plug);
+        fileDialogs.answers = {savedBank, savedProgram};
+        select(OrbeluneApplication::kSaveBankTag);
+        select(OrbeluneApplication::kSaveProgramTag);
+        const std::string bank = bytesOf(savedBank), program = bytesOf(savedProgram);
+        ASSERT_EQ(std::string("FBCh"), bank.substr(8, 4));
+        ASSERT_EQ(std::string("FPCh"), program.substr(8, 4));
+        fillPrograms(plug, 0.5f, "Own");
+        const std::vector<std::string> own = programsOf(plug);
+
+        std::string otherBank = bank, manyPrograms = bank, shortChunk = bank, otherProgram = program;
+        setWordAt(otherBank, 16, ownId ^ 0x01010101u);
+        setWordAt(manyPrograms, 24, 16);
+        setWordAt(shortChunk, 156, wordAt(bank, 156) - 4);
+        setWordAt(otherProgram, 16, ownId ^ 0x01010101u);
+        // A bank of parameter values of four programs of three values each.
+        std::string fewer = "CcnK";
+        putWord(fewer, 0);
+        fewer += "FxBk";
+        putWord(fewer, 1);
+        putWord(fewer, ownId);
+        putWord(fewer, uint32(effect.version));
+        putWord(fewer, 4);
+        fewer += std::string(128, '\0');
+        std::vector<std::string> fewerTaken = own;
+        for (int32 p = 0; p < 4; ++p) {
+            const std::vector<float> values = {0.9f, 0.8f, float(p) / 10.0f};
+            fewer += valuesProgram(effect, "File " + std::to_string(p), values);
+            std::string text = "File " + std::to_string(p);
+            for (int32 i = 0; i < 5; ++i)
+                text += " " + std::to_string(i < 3 ? values[size_t(i)] : filledValue(0.5f, p, i));
+            fewerTaken[size_t(p)] = text;
+        }
+        setWordAt(fewer, 4, uint32(fewer.size() - 8));
+        const std::vector<float> three = {0.25f, 0.75f, 0.125f};
+        std::vector<std::string> threeTaken = own;
+        threeTaken[3] = "Three " + std::to_string(three[0]) + " " + std::to_string(three[1]) + " " +
+                        std::to_string(three[2]) + " " + std::to_string(filledValue(0.5f, 3, 3)) + " " +
+                        std::to_string(filledValue(0.5f, 3, 4));
+        std::vector<std::string> programTaken = own;
+        programTaken[3] = saved[3];
+
+        const std::string notABank = "\"" + bankFile + "\" is not a bank file that standalone_tests can load.";
+        const std::string notAProgram =
+            "\"" + programFile + "\" is not a program file that standalone_tests can load.";
+        struct Case
+        {
+            const char* what;
+            std::string bytes;
+            bool bank;
+            std::string told; // empty: nothing
+            std::vector<std::string> programs;
+        } cases[] = {
+            {"a chunk bank of another plug-in", otherBank, true, notABank, own},
+            {"a chunk bank that names sixteen programs", manyPrograms, true, notABank, own},
+            {"a chunk bank whose data is 4 bytes less than its size holds", shortChunk, true, notABank, own},
+            {"a chunk program of another plug-in", otherProgram, false, notAProgram, own},
+            {"the instrument's own chunk bank", bank, true, "", saved},
+            {"the instrument's own chunk program", program, false, "", programTaken},
+            {"a bank of fewer programs than the instrument has", fewer, true, "", fewerTaken},
+            {"a program of fewer values than the instrument has parameters",
+             valuesProgram(effect, "Three", three), false, "", threeTaken},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            fillPrograms(plug, 0.5f, "Own");
+            const std::string& file = c.bank ? bankFile : programFile;
+            writeBytes(file, c.bytes);
+            alerts.messages.clear();
+            instrument()->clearLog();
+            fileDialogs.answers = {file};
+            select(c.bank ? OrbeluneApplication::kLoadBankTag : OrbeluneApplication::kLoadProgramTag);
+            EXPECT_EQ(c.told.empty() ? std::vector<std::string>() : std::vector<std::string>({c.told}),
+                      alerts.messages);
+            if (!c.told.empty()) {
+                EXPECT_EQ(0, dispatchCount(instrument(), kZolOpSetChunk)) << "nothing reached the plug-in";
+            }
+            EXPECT_EQ(c.programs, programsOf(plug));
+        }
+        setFileSelectorRunner(systemDialogs);
+    });
+    runStepRemoving(script, {savedBank, savedProgram, bankFile, programFile});
+}
+
+// Save Bank of the File menu over a bank beside which stands something of a name alike, or of the name of
+// the save's own new file: the save goes ahead, nothing is told, the bank holds the new bytes, and what
+// stood beside it stays as it was; only what a save ended by force left there goes.
+TEST_F(OrbeluneMenusTest, SaveBankRemovesNoFileBesideTheBankThatItDidNotMake)
+{
+    setInstrumentConfig("flags=16;programs=8;parameters=5");
+    const std::string folder = tempPath("beside", "\\");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string target = folder + "bank.fxb";
+    const std::string reference = folder + "reference.fxb";
+    const std::string newFile = folder + FFileReplacement::newFileName("bank.fxb").text();
+    const std::string persons = "the person's own bank";
+    enum Kind { kFile, kReadOnly, kFolder };
+    struct Row
+    {
+        const char* what;
+        std::string at;
+        Kind kind;
+        bool goes;
+    } rows[] = {
+        {"a person's file of the name with a tilde", folder + "~bank.fxb", kFile, false},
+        {"a read-only file of the name with a tilde", folder + "~bank.fxb", kReadOnly, false},
+        {"a folder of the name with a tilde", folder + "~bank.fxb", kFolder, false},
+        {"a read-only file of the new file's name", newFile, kReadOnly, false},
+        {"a folder of the new file's name", newFile, kFolder, false},
+        {"what a save ended by force left", newFile, kFile, true},
+    };
+    fileDialogs = FileDialogs();
+    LoopScript script;
+    script.add("the saves", [&] {
+        ZolPlug* plug = OrbeluneApplication::getCurrent()->getPlugin();
+        ASSERT_NE(nullptr, plug);
+        const FFileSelectorRunner systemDialogs = setFileSelectorRunner(&answerFileDialog);
+        fillPrograms(plug, 0.1f, "Saved");
+        fileDialogs.answers = {reference};
+        select(OrbeluneApplication::kSaveBankTag);
+        const std::string whole = bytesOf(reference);
+        ASSERT_EQ(size_t(156 + 8 * (56 + 4 * 5)), whole.size());
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            writeBytes(target, "an older bank");
+            if (row.kind == kFolder) {
+                ASSERT_TRUE(CreateDirectoryA(row.at.c_str(), nullptr));
+            } else {
+                writeBytes(row.at, persons);
+                if (row.kind == kReadOnly)
+                    SetFileAttributesA(row.at.c_str(), FILE_ATTRIBUTE_READONLY);
+            }
+            alerts.messages.clear();
+            fileDialogs.answers = {target};
+            select(OrbeluneApplication::kSaveBankTag);
+            EXPECT_EQ(std::vector<std::string>(), alerts.messages);
+            EXPECT_EQ(whole, bytesOf(target));
+            const DWORD attributes = GetFileAttributesA(row.at.c_str());
+            if (row.goes) {
+                EXPECT_EQ(INVALID_FILE_ATTRIBUTES, attributes);
+            } else if (row.kind == kFolder) {
+                EXPECT_NE(0u, attributes & FILE_ATTRIBUTE_DIRECTORY);
+            } else {
+                EXPECT_EQ(persons, bytesOf(row.at));
+                EXPECT_EQ(row.kind == kReadOnly, (attributes & FILE_ATTRIBUTE_READONLY) != 0);
+            }
+            // Nothing else beside the bank.
+            std::vector<std::string> beside = {"bank.fxb", "reference.fxb"};
+            if (!row.goes)
+                beside.push_back(row.at.substr(folder.size()));
+            std::sort(beside.begin(), beside.end());
+            EXPECT_EQ(beside, testfiles::namesIn(folder.substr(0, folder.size() - 1)));
+            SetFileAttributesA(row.at.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(row.at.c_str());
+            RemoveDirectoryA(row.at.c_str());
+        }
+        setFileSelectorRunner(systemDialogs);
+    });
+    runStepRemoving(script, {target, reference});
+    for (const Row& row : rows) {
+        SetFileAttributesA(row.at.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(row.at.c_str());
+        RemoveDirectoryA(row.at.c_str());
+    }
+    RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(OrbeluneMenusTest, WithoutThePlugInsAboutBoxTheProgramShowsItsOwn)

@@ -20,6 +20,7 @@
 #include "studio/ports/PPortOrder.h"
 #include "studio/ports/PPortRegistry.h"
 #include "studio/tests/support/ScopedSettingsFolder.h"
+#include "core/tests/CmTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -457,7 +458,7 @@ TEST_F(PortSetupFileTest, ARecordWhosePortIsAbsentIsWrittenAgainAndNothingToWrit
 
 TEST_F(PortSetupFileTest, ASetupThatCannotBeWrittenOrDeletedFails)
 {
-    // Something to write, but the previous file cannot be moved aside as the backup: a folder is there.
+    // Something to write, but another program holds the previous file open: it cannot be replaced.
     SetupTestPort* pads = new SetupTestPort(device, "Pads", "system");
     device->addOutput(pads, true);
     pads->setUserName("Drums");
@@ -465,13 +466,14 @@ TEST_F(PortSetupFileTest, ASetupThatCannotBeWrittenOrDeletedFails)
     ASSERT_EQ(FSettingsResult::kDone, registry->saveSetup());
     std::string written;
     ASSERT_TRUE(storedfiles::readBytes(file(), written));
-    const std::string backup = userFolder + "\\Port Setup_old.xml";
-    ASSERT_TRUE(CreateDirectoryA(backup.c_str(), nullptr));
-    EXPECT_EQ(FSettingsResult::kFailed, registry->saveSetup());
+    {
+        testfiles::HeldOpen held(file());
+        ASSERT_TRUE(held.held());
+        EXPECT_EQ(FSettingsResult::kFailed, registry->saveSetup());
+    }
     std::string kept;
     ASSERT_TRUE(storedfiles::readBytes(file(), kept));
     EXPECT_EQ(written, kept) << "the previous file stays";
-    RemoveDirectoryA(backup.c_str());
 
     // Nothing to write, but what stands at the file's place is a folder that cannot be deleted as a file.
     auto empty = cmNew<FAttributes>();

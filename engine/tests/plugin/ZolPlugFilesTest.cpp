@@ -4,6 +4,7 @@
 
 #include "core/CmCString.h"
 #include "engine/tests/support/EngineTestChild.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "platform/files/FFileType.h"
 #include "platform/files/FNPath.h"
 
@@ -340,8 +341,8 @@ TEST_F(ZolPlugFiles, LoadFailuresAndRefusals)
 }
 
 // A save ended by force (the program ended from outside) at a moment its new file stands beside the target:
-// the target keeps what it held, and the file left beside it bears the one name the next save of the target
-// looks for, which removes it and replaces the target with a whole new file. A child run of this program
+// the target keeps what it held, and the file left beside it bears a name of the save's own, which the next
+// save of the target removes, replacing the target with a whole new file. A child run of this program
 // loads the plug-in and does the save alone, ending itself at the plug-in's first call of the write.
 struct ForcedEndRow
 {
@@ -412,7 +413,7 @@ TEST_P(ZolPlugForcedEnd, LeavesTheTargetAndAFileTheNextSaveRemoves)
     EXPECT_EQ(fileBytes(native), old);
     std::vector<std::string> left = filesIn(folder);
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, std::vector<std::string>({name, "~" + name}));
+    EXPECT_EQ(left, std::vector<std::string>({name, FFileReplacement::newFileName(name.c_str()).text()}));
 
     EXPECT_EQ(save(), 1);
     EXPECT_EQ(fileBytes(native), row.bank ? writeBankOf(plug) : writeProgramOf(plug));

@@ -396,9 +396,9 @@ TEST_F(ZolPlugPrograms, PluginDecidesOnBanks)
     }
 }
 
-// A whole bank whose program the plug-in refuses stops there, the selection coming back; a program chunk
-// in a bank answers 1 even when refused, and the bank reads on. (A damaged program refuses the whole bank:
-// DamagedFilesAreRefusedUntouched.)
+// A whole bank whose program is refused stops there, the selection coming back; a program chunk in a bank
+// that the plug-in itself refuses answers 1, and the bank reads on. (A damaged program refuses the whole
+// bank: DamagedFilesAreRefusedUntouched.)
 TEST_F(ZolPlugPrograms, BankStopsAtAProgramThePluginRefuses)
 {
     ZolPlug* writer = loadPlug(false, 3, 2);
@@ -421,7 +421,8 @@ TEST_F(ZolPlugPrograms, BankStopsAtAProgramThePluginRefuses)
         EXPECT_EQ(parametersOf(reader), expected[size_t(p)]) << p;
     }
 
-    // A bank of three program chunks whose second the plug-in refuses: the first and the third are taken.
+    // A bank of three program chunks whose second is of another plug-in: the host's own check refuses it,
+    // and the bank stops after the first; when the plug-in itself refuses them all, it reads on through all.
     ZolPlug* chunks = loadPlug(true, 3, 2);
     ASSERT_NE(chunks, nullptr);
     Bytes bank;
@@ -440,10 +441,87 @@ TEST_F(ZolPlugPrograms, BankStopsAtAProgramThePluginRefuses)
         bank.insert(bank.end(), program.begin(), program.end());
     }
     setWordAt(bank, 4, uint32_t(bank.size() - 8));
-    hook()->clearLog();
-    EXPECT_EQ(readBankFrom(chunks, bank), 1);
-    EXPECT_EQ(entriesOf(log(), kZolLogDispatch, kZolOpBeginLoadProgram, instance(chunks)).size(), 3u);
-    EXPECT_EQ(entriesOf(log(), kZolLogDispatch, kZolOpSetChunk, instance(chunks)).size(), 2u);
+    struct Case
+    {
+        const char* answer76;
+        size_t asked;
+        size_t handed;
+    } cases[] = {{"0", 2, 1}, {"-1", 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer76);
+        configure((std::string("answer.76=") + c.answer76).c_str());
+        hook()->clearLog();
+        EXPECT_EQ(readBankFrom(chunks, bank), 1);
+        EXPECT_EQ(entriesOf(log(), kZolLogDispatch, kZolOpBeginLoadProgram, instance(chunks)).size(), c.asked);
+        EXPECT_EQ(entriesOf(log(), kZolLogDispatch, kZolOpSetChunk, instance(chunks)).size(), c.handed);
+    }
+}
+
+// Chunk programs and banks: what the host's own checks refuse (another plug-in's identifier, a newer
+// plug-in version, more programs than the plug-in has) answers 0 and is not applied, unless the plug-in
+// accepts it; the plug-in's own refusal answers 1 and applies nothing; a bank of fewer programs than the
+// plug-in has is applied to those it holds.
+TEST_F(ZolPlugPrograms, TheHostsOwnRefusalOfAChunkAnswersZero)
+{
+    ZolPlug* reader = loadPlug(true, 2, 3, kTestId, 3);
+    ZolPlug* twin = loadPlug(true, 2, 3, kTestId, 3);
+    ZolPlug* other = loadPlug(true, 2, 3, 0x0BADF00D, 3);
+    ZolPlug* newer = loadPlug(true, 2, 3, kTestId, 4);
+    ZolPlug* bigger = loadPlug(true, 4, 3, kTestId, 3);
+    ZolPlug* smaller = loadPlug(true, 1, 3, kTestId, 3);
+    ASSERT_TRUE(reader && twin && other && newer && bigger && smaller);
+    for (ZolPlug* p : {twin, other, newer, bigger, smaller})
+        fillPrograms(p);
+    const Bytes ownProgram = writeProgramOf(twin), foreignProgram = writeProgramOf(other);
+    const Bytes ownBank = writeBankOf(twin), foreignBank = writeBankOf(other), newerBank = writeBankOf(newer),
+                biggerBank = writeBankOf(bigger), smallerBank = writeBankOf(smaller);
+    const std::vector<float> kept = {9.0f, 9.0f, 9.0f};
+    struct Case
+    {
+        const char* what;
+        const Bytes* file;
+        bool bank;
+        const char* answer; // the plug-in's to opcode 75 or 76
+        int32_t result;
+        std::vector<int32_t> from; // what programs 0 and 1 hold afterwards: the file's program, or -1 as kept
+    } cases[] = {
+        {"program of another plug-in", &foreignProgram, false, "0", 0, {-1, -1}},
+        {"program of another plug-in that the plug-in accepts", &foreignProgram, false, "1", 1, {-1, 0}},
+        {"own program that the plug-in refuses", &ownProgram, false, "-1", 1, {-1, -1}},
+        {"own program", &ownProgram, false, "0", 1, {-1, 0}},
+        {"bank of another plug-in", &foreignBank, true, "0", 0, {-1, -1}},
+        {"bank of another plug-in that the plug-in accepts", &foreignBank, true, "1", 1, {0, 1}},
+        {"bank of a newer version", &newerBank, true, "0", 0, {-1, -1}},
+        {"bank of more programs", &biggerBank, true, "0", 0, {-1, -1}},
+        {"own bank that the plug-in refuses", &ownBank, true, "-1", 1, {-1, -1}},
+        {"bank of fewer programs", &smallerBank, true, "0", 1, {0, -1}},
+        {"own bank", &ownBank, true, "0", 1, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        configure((std::string(c.bank ? "answer.75=" : "answer.76=") + c.answer).c_str());
+        for (int32_t p = 0; p < 2; p++) {
+            ASSERT_TRUE(reader->setProgram(p));
+            setParameters(reader, kept);
+        }
+        ASSERT_TRUE(reader->setProgram(1));
+        hook()->clearLog();
+        int64_t position = 0;
+        EXPECT_EQ(c.bank ? readBankFrom(reader, *c.file, &position) : readProgramFrom(reader, *c.file, &position),
+                  c.result);
+        EXPECT_EQ(position, int64_t(c.file->size()));
+        EXPECT_EQ(entriesOf(log(), kZolLogDispatch, c.bank ? kZolOpBeginLoadBank : kZolOpBeginLoadProgram,
+                            instance(reader)).size(), 1u);
+        if (c.result == 0) {
+            EXPECT_EQ(calls(reader).size(), 1u) << "the plug-in was asked, and nothing more";
+        }
+        for (int32_t p = 0; p < 2; p++) {
+            ASSERT_TRUE(reader->setProgram(p));
+            const int32_t f = c.from[size_t(p)];
+            EXPECT_EQ(parametersOf(reader), f < 0 ? kept : std::vector<float>({float(f), float(f) + 0.1f, float(f) + 0.2f}))
+                << p;
+        }
+    }
 }
 
 TEST_F(ZolPlugPrograms, FaultWhileReadingABankEndsTheRead)
@@ -520,6 +598,7 @@ TEST_F(ZolPlugPrograms, DamagedFilesAreRefusedUntouched)
         {"program cut short", &program, false, false, 60, kCut},
         {"program cut in its head", &program, false, false, 20, kCut},
         {"chunk size beyond the file", &chunkProgram, false, true, 56, programData + 4},
+        {"chunk size below what its own size holds", &chunkProgram, false, true, 56, programData - 4},
         {"chunk size huge", &chunkProgram, false, true, 56, 0x7FFFFFFF},
         {"chunk size negative", &chunkProgram, false, true, 56, 0xFFFFFFF0},
         {"chunk program cut short", &chunkProgram, false, true, chunkProgram.size() - 1, kCut},
@@ -538,6 +617,7 @@ TEST_F(ZolPlugPrograms, DamagedFilesAreRefusedUntouched)
         {"bank cut in its second program", &bank, true, false, 156 + 68 + 30, kCut},
         {"bank cut short", &bank, true, false, 280, kCut},
         {"bank chunk size beyond the file", &chunkBank, true, true, 156, bankData + 1},
+        {"bank chunk size below what its own size holds", &chunkBank, true, true, 156, bankData - 4},
         {"bank chunk size huge", &chunkBank, true, true, 156, 0x7FFFFFFF},
         {"bank chunk size negative", &chunkBank, true, true, 156, 0x80000000},
         {"bank chunk cut short", &chunkBank, true, true, chunkBank.size() - 1, kCut},

@@ -4,6 +4,7 @@
 #include "core/CmRef.h"
 #include "core/CmTime.h"
 #include "core/FUID.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/streams/FCompressionEngine.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FNFileSystem.h"
@@ -367,7 +368,8 @@ TEST_F(UICompiledSkinTest, TheCacheFileIsTakenOnlyWhileItIsCurrent)
 }
 
 // The skin saves over the new file that an earlier save of the same file left beside it when it was ended
-// by force ("~" and the file's name): the save removes it and the target reads back whole.
+// by force: the save removes it and the target reads back whole; a person's file beside it of a name alike
+// ("~" and the file's name) stays.
 TEST_F(UICompiledSkinTest, EachSkinSaveRemovesWhatAForcedEndLeftBesideItsFile)
 {
     SkinTestFolder folder("skinleftovers");
@@ -400,15 +402,18 @@ TEST_F(UICompiledSkinTest, EachSkinSaveRemovesWhatAForcedEndLeftBesideItsFile)
     for (Row& row : rows) {
         SCOPED_TRACE(row.what);
         FNPath leftover(row.target);
-        leftover.setName(("~" + std::string(row.target.getName().text())).c_str());
-        const std::string native = leftover.getFullPathText().text();
-        {
-            std::ofstream half(native, std::ios::binary);
+        leftover.setName(FFileReplacement::newFileName(row.target.getName().text()).text());
+        FNPath persons(row.target);
+        persons.setName(("~" + std::string(row.target.getName().text())).c_str());
+        for (FNPath* file : {&leftover, &persons}) {
+            std::ofstream half(file->getFullPathText().text(), std::ios::binary);
             half << "<Skin><half";
         }
         ASSERT_TRUE(FNFileSystem::instance()->exists(&leftover));
         EXPECT_TRUE(row.save());
         EXPECT_FALSE(FNFileSystem::instance()->exists(&leftover));
+        EXPECT_TRUE(FNFileSystem::instance()->exists(&persons));
+        FNFileSystem::instance()->deleteFile(&persons);
         CmRef<UIDescription> back = row.readBack();
         ASSERT_TRUE(back);
         EXPECT_EQ(fullskin::describeSections(description.get(), true), fullskin::describeSections(back.get(), true));
