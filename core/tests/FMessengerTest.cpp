@@ -5,7 +5,7 @@
 // waiting messages.
 #include "core/CmClassRecord.h"
 #include "core/tests/CmCountedWork.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
@@ -400,12 +400,11 @@ TEST(FMessengerProcessWide, OneMessengerAndTheThreadNotifier)
             entryThread = GetCurrentThreadId();
     };
     new FNotifiyInThread(&target, "Notifier", 7, false);
-    DWORD started = GetTickCount();
-    while (log.size() < 2 && GetTickCount() - started < testwait::kHangGuardMs) {
+    EXPECT_TRUE(testwait::until("the thread's entry and its finish", [&] { return log.size() >= 2; }, [&] {
         if (!log.empty())
             messenger->dispatchPosted();
         Sleep(1);
-    }
+    }));
     EXPECT_EQ(log, (MsgLog{"T:threadEntry", "T:threadFinished"}));
     EXPECT_NE(entryThread, 0u);
     EXPECT_NE(entryThread, GetCurrentThreadId()) << "threadEntry runs on the new thread";
@@ -791,7 +790,7 @@ TEST_F(MessengerTest, SendsByNameAndDeliveryPassesOnTwoThreadsTakeTheLocksInOneO
         passed = true;
     };
     threads[0] = CreateThread(nullptr, 0, &msgRunWork, &passWork, 0, nullptr);
-    WaitForSingleObject(inPass, testwait::kHangGuardMs);
+    EXPECT_TRUE(testwait::signalled(inPass, "the delivery pass to be inside its handler"));
     threads[1] = CreateThread(nullptr, 0, &msgRunWork, &sendWork, 0, nullptr);
     bool ended = WaitForMultipleObjects(2, threads, TRUE, testwait::kHangGuardMs) == WAIT_OBJECT_0;
     EXPECT_TRUE(ended) << "the two threads deadlocked";

@@ -2,7 +2,7 @@
 // dialog's value boxes dragged through their popup slider and let go over the desktop, below the dialog
 // or over the editor window. The press ends at the release wherever it happens; moves with no button held
 // change nothing afterwards, and the value the release left is the one stored at quit.
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "engine/plugin/ZolPlug.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "standalone/OrbeluneApplication.h"
@@ -71,17 +71,6 @@ HWND captureOf(DWORD thread)
     return GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
 }
 
-// Waits for the condition (polled); false when it never comes (a hang).
-template <class Condition> bool waitFor(Condition condition)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > testwait::kHangGuardMs)
-            return false;
-        Sleep(5);
-    }
-    return true;
-}
 
 enum class ReleaseOver { kDesktopLeftOfTheDialog, kDesktopBelowTheDialog, kEditorWindow };
 
@@ -118,6 +107,7 @@ TEST_P(OnScreenRealMouse, APopupSliderDraggedOutOfTheSetupDialogLetsGoAtTheRelea
     const DWORD uiThread = GetCurrentThreadId();
     std::thread person;
     std::atomic<bool> released{false}, moved{false}, given{true};
+    testwait::OffThread personWaits;
     int32 before = 0, atRelease = 0;
     LoopScript script;
     script.add("the person presses on the value box, drags out and lets go", [&] {
@@ -150,13 +140,13 @@ TEST_P(OnScreenRealMouse, APopupSliderDraggedOutOfTheSetupDialogLetsGoAtTheRelea
             break;
         }
         ASSERT_GE(letGo.x, 0) << "the place to let go shows on the screen";
-        person = std::thread([=, &released, &given] {
+        person = std::thread([=, &released, &given, &personWaits] {
             bool ok = xserver_input::moveTo(pressed.x, pressed.y) && xserver_input::press();
             // The popup slider's drag has the mouse.
-            ok = ok && waitFor([&] {
+            ok = ok && testwait::until("the popup slider's drag to have the mouse", [&] {
                 HWND capture = captureOf(uiThread);
                 return capture && capture != dialog && capture != editor;
-            });
+            }, &personWaits);
             for (int32 step = 1; ok && step <= 8; ++step)
                 ok = xserver_input::moveTo(pressed.x + (letGo.x - pressed.x) * step / 8,
                                            pressed.y + (letGo.y - pressed.y) * step / 8);
@@ -167,6 +157,7 @@ TEST_P(OnScreenRealMouse, APopupSliderDraggedOutOfTheSetupDialogLetsGoAtTheRelea
     }, [] { return painted(setupDialog()) && painted(editorWindow()); });
     script.add("the mouse moved with no button held", [&] {
         person.join();
+        personWaits.tell();
         ASSERT_TRUE(given) << xserver_input::problem();
         atRelease = setupValue(c.value)->getIntValue();
         EXPECT_NE(before, atRelease) << "the drag moved the value";
