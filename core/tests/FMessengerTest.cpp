@@ -846,7 +846,7 @@ TEST_F(MessengerTest, PostingCancellingAndAskingNeverWaitForARunningDelivery)
     shared->post(&a, msgMake("Behind"));
     std::function<void()> pass = [shared] { shared->dispatchPosted(); };
     HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(blocking->inside, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(testwait::signalled(blocking->inside, "the long delivery to be inside its handler"));
 
     // The handler is running (as a modal loop would): other threads go on at once.
     MsgReceiver* bp = &b;
@@ -876,7 +876,7 @@ TEST_F(MessengerTest, PostingCancellingAndAskingNeverWaitForARunningDelivery)
     EXPECT_FALSE(gone);
 
     SetEvent(blocking->release);
-    ASSERT_EQ(WaitForSingleObject(passThread, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(testwait::signalled(passThread, "the delivery pass to end"));
     CloseHandle(passThread);
     EXPECT_TRUE(gone) << "released by the pass once its handler returned";
     EXPECT_TRUE(log.empty()) << "the cancelled message was not delivered";
@@ -993,13 +993,13 @@ TEST_F(MessengerTest, AReceiverDeletedOnAnotherThreadAfterThePassTookItsMessageI
     FMessenger* shared = messenger.get();
     std::function<void()> pass = [shared] { shared->dispatchPosted(); };
     HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(reached, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(testwait::signalled(reached, "the delivery pass to reach the pause"));
 
     // The pass has taken R's message and holds R: R is deleted here all the same, and its memory reused.
     r->~MsgCancelling();
     MsgReused* reused = new (storage) MsgReused();
     SetEvent(go);
-    ASSERT_EQ(WaitForSingleObject(passThread, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(testwait::signalled(passThread, "the delivery pass to end"));
     CloseHandle(passThread);
 
     EXPECT_EQ(reused->touches.load(), 0) << "the pass touched the deleted receiver";
@@ -1170,11 +1170,11 @@ TEST(FMessengerProcessWide, AReceiverThatEndsWithoutCancellingLeavesNothingAtIts
             messenger->post(gone, msgMake("Taken"));
             std::function<void()> pass = [messenger] { messenger->dispatchPosted(); };
             HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
-            ASSERT_EQ(WaitForSingleObject(reached, testwait::kHangGuardMs), WAIT_OBJECT_0);
+            ASSERT_TRUE(testwait::signalled(reached, "the delivery pass to reach the pause"));
             gone->destroy(0); // held by the pass, and ended all the same
             next = slot.make("N", &log);
             SetEvent(go);
-            ASSERT_EQ(WaitForSingleObject(passThread, testwait::kHangGuardMs), WAIT_OBJECT_0);
+            ASSERT_TRUE(testwait::signalled(passThread, "the delivery pass to end"));
             CloseHandle(passThread);
             CloseHandle(reached);
             CloseHandle(go);

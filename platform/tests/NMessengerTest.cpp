@@ -536,7 +536,7 @@ TEST_F(NMessengerTest, ListenersAndTheMessengerGoWhileADeliveryRuns)
     Stalling stalling;
     FMessenger::instance()->post(&stalling, new FMessage("Stall"));
     std::thread pass([] { FMessenger::instance()->dispatchPosted(); });
-    ASSERT_EQ(WaitForSingleObject(stalling.inside, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(testwait::signalled(stalling.inside, "the delivery to be inside its handler"));
 
     std::atomic<bool> ended(false);
     Collector listener;
@@ -650,7 +650,7 @@ TEST_F(NMessengerTest, ASilentPeerHoldsUpNoOtherDelivery)
     // A delivery under way first, held for as long as the live peer's delivery takes.
     FMessage ping("Ping");
     a.sendTo(FUrl("nmtestheld", "127.0.0.1", 1, "", "", ""), "TestReceiver", &ping);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.entered, testwait::kHangGuardMs));
+    ASSERT_TRUE(testwait::signalled(held.entered, "the held delivery to be opening"));
     a.sendToAll("TestReceiver", &ping);
     EXPECT_TRUE(dispatchUntil("the message to be received", [&] { return !receiver.received.empty(); }))
         << "the live peer's delivery waited for the held one";

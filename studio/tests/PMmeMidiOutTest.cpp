@@ -301,7 +301,7 @@ TEST_F(PMmeMidiOutTest, APieceWaitsForALateHeaderAndClosingEndsTheWait)
     HANDLE thread = CreateThread(nullptr, 0, &outTestTick, synth, 0, nullptr);
     ASSERT_NE(nullptr, thread);
     system.completeLong();
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, testwait::kHangGuardMs));
+    EXPECT_TRUE(testwait::signalled(thread, "the tick to end once the late header is done"));
     CloseHandle(thread);
     EXPECT_EQ(1u, system.takeSent(0).size());
     message->release();
@@ -317,7 +317,7 @@ TEST_F(PMmeMidiOutTest, APieceWaitsForALateHeaderAndClosingEndsTheWait)
     ASSERT_NE(nullptr, waiting);
     Sleep(5);
     feed->disconnect(synth);  // the last connection: the port closes
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(waiting, testwait::kHangGuardMs));
+    EXPECT_TRUE(testwait::signalled(waiting, "the tick waiting for a header to end at the close"));
     CloseHandle(waiting);
     EXPECT_FALSE(synth->isOpen());
     EXPECT_FALSE(system.isOutOpen(0));

@@ -521,7 +521,7 @@ TEST(PPort, DeliveryOnAnotherThreadWhileConnectionsChange)
     EXPECT_TRUE(testwait::until("50 deliveries through the source", [&] { return shared.deliveries >= 50; },
                                 [] { Sleep(1); }));
     InterlockedExchange(&shared.stop, 1);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, testwait::kHangGuardMs));
+    EXPECT_TRUE(testwait::signalled(thread, "the delivering thread to stop"));
     CloseHandle(thread);
     EXPECT_GE(steady->received, 50);
     source->disconnectAll();
