@@ -1,11 +1,10 @@
 #include "standalone/tests/StandaloneTestSupport.h"
 
-#include "core/tests/CmTestWaitUntil.h"
-
 #include "core/containers/CmIterator.h"
 #include "app/UApplication.h"
 #include "app/menus/UNativeMenu.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "persistence/settings/FSettingsFile.h"
