@@ -44,8 +44,21 @@ endfunction()
 
 # Every test entry, made by orb_add_test(NAME name COMMAND ...) with add_test's arguments. Its time limit is
 # a hang guard only, the same for all: a small, emulated or busy machine takes as long as it takes (no test
-# measures time); only an entry that has hung for an hour is ended.
-set(ORB_TEST_HANG_GUARD 3600)
+# measures time). Twenty minutes, below a quarter of the 90 minutes that CI gives a whole run: the slowest
+# entries take 5-7 minutes on two busy cores under emulation, and a run with one hung entry still ends in
+# time, with ctest naming the entry. The tests' own hang guard (core/tests/CmTestWait.h) stays below a
+# quarter of it, so that a hung wait is named by its test (a test may run into it a few times: the wait,
+# then the script that waited for the wait's work) before the entry is ended.
+set(ORB_TEST_HANG_GUARD 1200)
+file(STRINGS "${CMAKE_SOURCE_DIR}/core/tests/CmTestWait.h" orb_wait_guard REGEX "kHangGuardMs = [0-9]+")
+string(REGEX MATCH "kHangGuardMs = ([0-9]+)" orb_wait_guard "${orb_wait_guard}")
+set(orb_wait_guard "${CMAKE_MATCH_1}")
+math(EXPR orb_wait_guard_limit "${ORB_TEST_HANG_GUARD} * 1000 / 4")
+if(NOT orb_wait_guard MATCHES "^[0-9]+$" OR orb_wait_guard GREATER_EQUAL orb_wait_guard_limit)
+  message(FATAL_ERROR "the tests' hang guard (core/tests/CmTestWait.h: ${orb_wait_guard} ms) must stay below "
+                      "a quarter of an entry's (${ORB_TEST_HANG_GUARD} s)")
+endif()
+
 function(orb_add_test)
   cmake_parse_arguments(A "" "NAME" "" ${ARGN})
   add_test(${ARGV})

@@ -24,6 +24,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace preditortest;
@@ -62,7 +63,7 @@ TEST_F(OnScreenPreferenceEditor, APersonPicksAPageTicksARowAndConfirms)
             return false;
         GTreeViewer* viewer = running->getViewer();
         if (clicked && !clicked())
-            return uctest::awaitInput();
+            return uctest::awaitInput("the click of step " + std::to_string(step - 1) + " to reach the editor");
         clicked = nullptr;
         std::vector<INPUT> inputs;
         switch (step++) {

@@ -4,7 +4,7 @@
 // which wait for the main thread's answer and give up when the program shuts down. A scripted responder
 // stands in for the person.
 #include "app/UApplication.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "app/alerts/UAlertWindow.h"
 #include "app/alerts/UMainThreadRequest.h"
 #include "core/CmRef.h"
@@ -294,17 +294,14 @@ TEST_F(AlertTest, TheSkinsCustomAlertTemplateShowsTheMessageAboveTheButtons)
 
 namespace {
 
-// Delivers posted messages on the main thread until the condition holds (or the hang guard ends it).
-bool deliverUntil(const std::function<bool()>& done)
+// Delivers posted messages on the main thread until the condition holds; false, failing the test with
+// `what`, when only the hang guard ended the wait.
+[[nodiscard]] bool deliverUntil(const std::string& what, const std::function<bool()>& done)
 {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > testwait::kHangGuardMs)
-            return false;
+    return testwait::until(what, done, [] {
         FMessenger::instance()->dispatchPosted();
         Sleep(5);
-    }
-    return true;
+    });
 }
 
 } // namespace
@@ -334,7 +331,7 @@ TEST_F(AlertTest, AlertsOfOtherThreadsAreShownOnTheMainThreadAndAnswerTheirOwnTh
     });
     std::thread a([&] { first = UAlert::ask("first", "A", "B", nullptr, &option); });
     std::thread b([&] { second = UAlert::show("second", "X", "Y", "Z", nullptr); });
-    EXPECT_TRUE(deliverUntil([&] { return first >= 0 && second >= 0; }));
+    EXPECT_TRUE(deliverUntil("both threads' alerts to be answered", [&] { return first >= 0 && second >= 0; }));
     a.join();
     b.join();
     EXPECT_EQ(2, first.load());

@@ -1,7 +1,7 @@
 // The application's skin loading and the skin packs: a skin file put in use with its alerts, the last
 // skin remembered and loaded again (also in the background), and the packs of a skins folder.
 #include "app/UApplication.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 
 #include "app/UTranslationReader.h"
 #include "app/UTranslator.h"
@@ -332,10 +332,10 @@ TEST_F(UApplicationSkinTest, ScansAndChecksChangeNoTextAndShowNothing)
 TEST_F(UApplicationSkinTest, TheBackgroundLoadTellsItsStateToStartUp)
 {
     EXPECT_EQ(app->getSkinLoadState(), UApplication::kSkinLoadNone);
-    auto waitForLoader = [this] {
-        for (const DWORD start = GetTickCount();
-             app->getSkinLoadState() == UApplication::kSkinLoading && GetTickCount() - start < testwait::kHangGuardMs;)
-            Sleep(50);
+    auto waitForLoader = [this]() -> int32 {
+        if (!testwait::until("the background skin load to end",
+                             [this] { return app->getSkinLoadState() != UApplication::kSkinLoading; }))
+            return UApplication::kSkinLoading;
         return app->getSkinLoadState();
     };
     app->loadLastSkinInBackground();

@@ -2,7 +2,7 @@
 // documents and keys, the start-up sequence with its splash hold on the scripted clock, failing start-up
 // hooks, a second instance, the start-up notice and the component notice.
 #include "app/UApplication.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "core/CmApplicationTexts.h"
@@ -404,9 +404,7 @@ TEST_F(UApplicationTest, AThreadAskingForAnAlertAfterTheLoopEndedIsAnsweredAtOnc
     runWithoutLoop();
     std::atomic<int32> answer(-1);
     std::thread asking([&answer] { answer = UAlert::ask("after the loop", "OK", nullptr, nullptr, nullptr); });
-    const DWORD start = GetTickCount();
-    while (answer.load() < 0 && GetTickCount() - start < testwait::kHangGuardMs)
-        Sleep(10);
+    EXPECT_TRUE(testwait::until("the alert of the thread to be answered", [&answer] { return answer.load() >= 0; }));
     EXPECT_EQ(0, answer.load());
     app->destroy(1);
     app = nullptr;

@@ -1,5 +1,5 @@
 #include "core/threads/FLock.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 
 #include "core/threads/FEvent.h"
 #include "core/threads/FReadWriteLock.h"
@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -96,8 +97,8 @@ TEST(FEvent, AutoResetWakesOneWaiterPerSet)
         });
     for (int i = 1; i <= 3; ++i) {
         event.set();
-        while (woken < i)
-            Sleep(1);
+        if (!testwait::until("waiter " + std::to_string(i) + " to wake", [&] { return woken >= i; }))
+            break;
         Sleep(10);
         EXPECT_EQ(woken, i); // one set, one waiter
     }

@@ -5,7 +5,7 @@
 // waiting messages.
 #include "core/CmClassRecord.h"
 #include "core/tests/CmCountedWork.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
@@ -400,12 +400,11 @@ TEST(FMessengerProcessWide, OneMessengerAndTheThreadNotifier)
             entryThread = GetCurrentThreadId();
     };
     new FNotifiyInThread(&target, "Notifier", 7, false);
-    DWORD started = GetTickCount();
-    while (log.size() < 2 && GetTickCount() - started < testwait::kHangGuardMs) {
+    EXPECT_TRUE(testwait::until("the thread's entry and its finish", [&] { return log.size() >= 2; }, [&] {
         if (!log.empty())
             messenger->dispatchPosted();
         Sleep(1);
-    }
+    }));
     EXPECT_EQ(log, (MsgLog{"T:threadEntry", "T:threadFinished"}));
     EXPECT_NE(entryThread, 0u);
     EXPECT_NE(entryThread, GetCurrentThreadId()) << "threadEntry runs on the new thread";
@@ -791,7 +790,7 @@ TEST_F(MessengerTest, SendsByNameAndDeliveryPassesOnTwoThreadsTakeTheLocksInOneO
         passed = true;
     };
     threads[0] = CreateThread(nullptr, 0, &msgRunWork, &passWork, 0, nullptr);
-    WaitForSingleObject(inPass, testwait::kHangGuardMs);
+    EXPECT_TRUE(testwait::signalled(inPass, "the delivery pass to be inside its handler"));
     threads[1] = CreateThread(nullptr, 0, &msgRunWork, &sendWork, 0, nullptr);
     bool ended = WaitForMultipleObjects(2, threads, TRUE, testwait::kHangGuardMs) == WAIT_OBJECT_0;
     EXPECT_TRUE(ended) << "the two threads deadlocked";
@@ -847,7 +846,7 @@ TEST_F(MessengerTest, PostingCancellingAndAskingNeverWaitForARunningDelivery)
     shared->post(&a, msgMake("Behind"));
     std::function<void()> pass = [shared] { shared->dispatchPosted(); };
     HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(blocking->inside, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(testwait::signalled(blocking->inside, "the long delivery to be inside its handler"));
 
     // The handler is running (as a modal loop would): other threads go on at once.
     MsgReceiver* bp = &b;
@@ -877,7 +876,7 @@ TEST_F(MessengerTest, PostingCancellingAndAskingNeverWaitForARunningDelivery)
     EXPECT_FALSE(gone);
 
     SetEvent(blocking->release);
-    ASSERT_EQ(WaitForSingleObject(passThread, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(testwait::signalled(passThread, "the delivery pass to end"));
     CloseHandle(passThread);
     EXPECT_TRUE(gone) << "released by the pass once its handler returned";
     EXPECT_TRUE(log.empty()) << "the cancelled message was not delivered";
@@ -994,13 +993,13 @@ TEST_F(MessengerTest, AReceiverDeletedOnAnotherThreadAfterThePassTookItsMessageI
     FMessenger* shared = messenger.get();
     std::function<void()> pass = [shared] { shared->dispatchPosted(); };
     HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(reached, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(testwait::signalled(reached, "the delivery pass to reach the pause"));
 
     // The pass has taken R's message and holds R: R is deleted here all the same, and its memory reused.
     r->~MsgCancelling();
     MsgReused* reused = new (storage) MsgReused();
     SetEvent(go);
-    ASSERT_EQ(WaitForSingleObject(passThread, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(testwait::signalled(passThread, "the delivery pass to end"));
     CloseHandle(passThread);
 
     EXPECT_EQ(reused->touches.load(), 0) << "the pass touched the deleted receiver";
@@ -1171,11 +1170,11 @@ TEST(FMessengerProcessWide, AReceiverThatEndsWithoutCancellingLeavesNothingAtIts
             messenger->post(gone, msgMake("Taken"));
             std::function<void()> pass = [messenger] { messenger->dispatchPosted(); };
             HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
-            ASSERT_EQ(WaitForSingleObject(reached, testwait::kHangGuardMs), WAIT_OBJECT_0);
+            ASSERT_TRUE(testwait::signalled(reached, "the delivery pass to reach the pause"));
             gone->destroy(0); // held by the pass, and ended all the same
             next = slot.make("N", &log);
             SetEvent(go);
-            ASSERT_EQ(WaitForSingleObject(passThread, testwait::kHangGuardMs), WAIT_OBJECT_0);
+            ASSERT_TRUE(testwait::signalled(passThread, "the delivery pass to end"));
             CloseHandle(passThread);
             CloseHandle(reached);
             CloseHandle(go);

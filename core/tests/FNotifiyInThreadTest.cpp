@@ -1,5 +1,5 @@
 #include "core/threads/FNotifiyInThread.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 
 #include "core/threads/FEvent.h"
 #include "platform/crashlog/FCrashLog.h"
@@ -87,9 +87,7 @@ TEST(FNotifiyInThread, TellsTheTargetAndReleasesItself)
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Worker", 42, false);
     ASSERT_TRUE(log.done.waitFor(testwait::kHangGuardMs));
-    for (const DWORD start = GetTickCount();
-         gNotifyThreadsDestroyed == 0 && GetTickCount() - start < testwait::kHangGuardMs;)
-        Sleep(1);
+    EXPECT_TRUE(testwait::until("the notifying thread to go", [] { return gNotifyThreadsDestroyed != 0; }));
     EXPECT_EQ(log.entries, 1);
     EXPECT_EQ(log.entryId, 42);
     EXPECT_NE(log.entryThread, GetCurrentThreadId());
@@ -126,9 +124,7 @@ TEST(FNotifiyInThread, FaultInTheEntryLeavesNoReferenceBehind)
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Faulting", 7, false);
     ASSERT_TRUE(log.done.waitFor(testwait::kHangGuardMs));
-    for (const DWORD start = GetTickCount();
-         gNotifyThreadsDestroyed == 0 && GetTickCount() - start < testwait::kHangGuardMs;)
-        Sleep(1);
+    EXPECT_TRUE(testwait::until("the notifying thread to go", [] { return gNotifyThreadsDestroyed != 0; }));
     EXPECT_EQ(log.entries, 1);
     EXPECT_EQ(log.finishes, 1);
     EXPECT_EQ(log.finishedId, 7);
@@ -146,9 +142,7 @@ TEST(FNotifiyInThread, WithoutMessengerOnlyReleasesItself)
     gNotifyThreadsDestroyed = 0;
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Quiet", 1, false);
-    for (const DWORD start = GetTickCount();
-         gNotifyThreadsDestroyed == 0 && GetTickCount() - start < testwait::kHangGuardMs;)
-        Sleep(1);
+    EXPECT_TRUE(testwait::until("the notifying thread to go", [] { return gNotifyThreadsDestroyed != 0; }));
     EXPECT_EQ(gNotifyThreadsDestroyed, 1);
     EXPECT_EQ(target->getRefCount(), 1);
     target->decRef();

@@ -1,5 +1,5 @@
 #include "core/threads/FThread.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 
 #include "core/threads/FEvent.h"
 #include "platform/crashlog/FCrashLog.h"
@@ -142,7 +142,7 @@ TEST(FThread, TerminateEndsARunningThread)
     DuplicateHandle(GetCurrentProcess(), t.getHandle(), GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0);
     t.terminate();
     EXPECT_EQ(t.getHandle(), nullptr);
-    EXPECT_EQ(WaitForSingleObject(copy, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    EXPECT_TRUE(testwait::signalled(copy, "the terminated thread to end"));
     CloseHandle(copy);
 }
 

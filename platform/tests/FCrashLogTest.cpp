@@ -1,5 +1,5 @@
 #include "platform/crashlog/FCrashLog.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "core/tests/CmTestFiles.h"
 
 #include "core/threads/CmGuard.h"
@@ -282,7 +282,7 @@ __attribute__((noinline)) int crashTestRecurse(int depth)
 DWORD WINAPI crashTestRecurseThread(void*) { return DWORD(gCrashTestRecurse(0)); }
 
 // Runs the function on a thread of its own with a small stack, under a guard with the crash box's
-// filter; false when the thread did not end within the deadline.
+// filter; false, told, when the thread did not end within the hang guard.
 bool crashTestOnSmallStack(CmGuardedFunction fn)
 {
     struct Run
@@ -297,7 +297,7 @@ bool crashTestOnSmallStack(CmGuardedFunction fn)
     HANDLE thread = CreateThread(nullptr, 128 * 1024, &Run::main, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread)
         return false;
-    bool ended = WaitForSingleObject(thread, testwait::kHangGuardMs) == WAIT_OBJECT_0;
+    const bool ended = testwait::signalled(thread, "the faulting thread to end after its report");
     CloseHandle(thread);
     return ended;
 }

@@ -1,6 +1,6 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "platform/files/FNProcessPath.h"
 #include "platform/files/FNShell.h"
 #include "platform/tests/FileTestSupport.h"
@@ -165,7 +165,7 @@ TEST_P(ProgramStarts, GiveHandlesAndIdsOnlyOfAWindowsProcess)
         ASSERT_NE(nullptr, started.hProcess);
         ASSERT_NE(nullptr, started.hThread);
         EXPECT_NE(0u, started.dwProcessId);
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started.hProcess, testwait::kHangGuardMs));
+        EXPECT_TRUE(testwait::signalled(started.hProcess, "the started program to end"));
         EXPECT_TRUE(CloseHandle(started.hThread));
         EXPECT_TRUE(CloseHandle(started.hProcess));
     }

@@ -1,5 +1,5 @@
 #include "platform/url/FUrlHttpHandler.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 
 #include "platform/tests/NetTestSupport.h"
 
@@ -330,11 +330,11 @@ TEST_F(HttpTest, SilentServersTimeOutAndAbortEndsAWait)
     FUrlHttpHandler* heldHandler = handlerOf(heldUrl);
     std::atomic<int> result(-1);
     std::thread opener([&] { result = heldHandler->open() ? 1 : 0; });
-    for (const DWORD start = GetTickCount();
-         held.requests().empty() && GetTickCount() - start < testwait::kHangGuardMs;)
-        Sleep(5);
+    const bool requested = testwait::until("the held request to reach the server", [&] { return !held.requests().empty(); });
     heldHandler->abort();
     opener.join();
+    if (!requested)
+        return;
     EXPECT_EQ(result, 0);
     EXPECT_STREQ(heldHandler->getError().getText(), "the transfer was aborted");
 }
@@ -479,10 +479,9 @@ TEST_F(HttpTest, ServerLoginIsAskedOnTheLoginThread)
     FUrlHttpHandler* handler = handlerOf(url);
     std::atomic<int> result(-1);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
-    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < testwait::kHangGuardMs;) {
-        FMessenger::instance()->dispatchPosted();
-        Sleep(2);
-    }
+    if (!testwait::until("the open to end after the login questions", [&] { return result >= 0; },
+                         [] { FMessenger::instance()->dispatchPosted(); Sleep(2); }))
+        handler->abort();
     opener.join();
     ASSERT_EQ(result, 1) << handler->getError().getText();
     EXPECT_EQ(script.asked, 2);
@@ -561,12 +560,12 @@ TEST_F(HttpTest, AbortEndsAWaitForTheLogin)
     FUrlHttpHandler* handler = handlerOf(url);
     std::atomic<int> result(-1);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
-    for (const DWORD start = GetTickCount();
-         !FMessenger::instance()->hasPosted(handler) && GetTickCount() - start < testwait::kHangGuardMs;)
-        Sleep(2);
-    EXPECT_TRUE(FMessenger::instance()->hasPosted(handler));
+    const bool asked = testwait::until("the login question to be posted to this thread",
+                                       [&] { return FMessenger::instance()->hasPosted(handler); });
     handler->abort();
     opener.join();
+    if (!asked)
+        return;
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(FMessenger::instance()->hasPosted(handler)) << "the question was withdrawn";
     EXPECT_EQ(script.asked, 0);
@@ -581,9 +580,8 @@ bool gOpenEndedDuringTheQuestion = false;
 bool abortingLogin(const char*, CmCString&, CmCString&)
 {
     gAbortedHandler->abort();
-    for (const DWORD start = GetTickCount(); *gOpenResult < 0 && GetTickCount() - start < testwait::kHangGuardMs;)
-        Sleep(10);
-    gOpenEndedDuringTheQuestion = *gOpenResult >= 0;
+    gOpenEndedDuringTheQuestion = testwait::until("the aborted open to end while its login question is open",
+                                                  [] { return *gOpenResult >= 0; });
     return true;
 }
 
@@ -598,10 +596,9 @@ TEST_F(HttpTest, AbortDuringTheLoginQuestionEndsTheOpenAtOnce)
     gOpenEndedDuringTheQuestion = false;
     setHttpLoginPrompt(&abortingLogin);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
-    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < testwait::kHangGuardMs;) {
-        FMessenger::instance()->dispatchPosted();
-        Sleep(2);
-    }
+    if (!testwait::until("the aborted open to end", [&] { return result >= 0; },
+                         [] { FMessenger::instance()->dispatchPosted(); Sleep(2); }))
+        handler->abort();
     opener.join();
     EXPECT_TRUE(gOpenEndedDuringTheQuestion) << "the open waited for the question to close";
     EXPECT_EQ(result, 0);

@@ -1,5 +1,5 @@
 #include "platform/net/JobWorker.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 
 #include "core/CmObject.h"
 #include "core/CmRef.h"
@@ -36,15 +36,11 @@ struct JobLog
         lock.unlock();
         return copy;
     }
-    // Waits until the log holds the text; false when only the hang guard ended the wait.
-    bool waitFor(const std::string& wanted)
+    // Waits until the log holds the text; false, told, when only the hang guard ended the wait.
+    [[nodiscard]] bool waitFor(const std::string& wanted)
     {
-        for (const DWORD start = GetTickCount(); GetTickCount() - start < testwait::kHangGuardMs;) {
-            if (get().find(wanted) != std::string::npos)
-                return true;
-            changed.waitFor(20);
-        }
-        return get().find(wanted) != std::string::npos;
+        return testwait::until("the job log to hold \"" + wanted + "\"",
+                               [&] { return get().find(wanted) != std::string::npos; }, [&] { changed.waitFor(20); });
     }
 };
 

@@ -1,5 +1,5 @@
 #include "platform/net/NMessenger.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 
 #include "platform/tests/NetTestSupport.h"
 
@@ -241,16 +241,14 @@ protected:
         return where;
     }
 
-    // Delivers posted messages until the condition holds; false when only the hang guard ended the wait.
-    static bool dispatchUntil(const std::function<bool()>& condition)
+    // Delivers posted messages until the condition holds; false, failing the test with `what`, when only
+    // the hang guard ended the wait.
+    [[nodiscard]] static bool dispatchUntil(const std::string& what, const std::function<bool()>& condition)
     {
-        for (const DWORD start = GetTickCount(); GetTickCount() - start < testwait::kHangGuardMs;) {
+        return testwait::until(what, [&] {
             FMessenger::instance()->dispatchPosted();
-            if (condition())
-                return true;
-            FThread::sleep(5);
-        }
-        return false;
+            return condition();
+        }, [] { FThread::sleep(5); });
     }
 
     static std::string datagram(const std::string& text)
@@ -369,7 +367,7 @@ TEST_F(NMessengerTest, TwoMessengersFindEachOtherAndDeliverAllowedMessages)
     ASSERT_TRUE(a.start());
 
     // A's announcement reaches B, which greets A: each knows the other.
-    ASSERT_TRUE(dispatchUntil([&] { return a.hasPeer("127.0.0.1", b.getPort()); }));
+    ASSERT_TRUE(dispatchUntil("the peer to be known", [&] { return a.hasPeer("127.0.0.1", b.getPort()); }));
     EXPECT_TRUE(b.hasPeer("127.0.0.1", a.getPort()));
 
     Collector receiver;
@@ -381,7 +379,8 @@ TEST_F(NMessengerTest, TwoMessengersFindEachOtherAndDeliverAllowedMessages)
     ping.setInt("value", 42);
     a.sendToAll("TestReceiver", &ping);
     // Each send travels on its own connection: the two may arrive in either order.
-    EXPECT_TRUE(dispatchUntil([&] { return !receiver.received.empty() && b.countRefused() > 0; }));
+    EXPECT_TRUE(dispatchUntil("a message received and one refused",
+                              [&] { return !receiver.received.empty() && b.countRefused() > 0; }));
     ASSERT_EQ(receiver.received.size(), 1u);
     FMessage* got = receiver.received[0];
     EXPECT_TRUE(got->isNamed("Ping"));
@@ -393,7 +392,7 @@ TEST_F(NMessengerTest, TwoMessengersFindEachOtherAndDeliverAllowedMessages)
     uint16 bPort = b.getPort();
     b.stop();
     a.sendToAll("TestReceiver", &ping);
-    EXPECT_TRUE(dispatchUntil([&] { return !a.hasPeer("127.0.0.1", bPort); }));
+    EXPECT_TRUE(dispatchUntil("the peer to be forgotten", [&] { return !a.hasPeer("127.0.0.1", bPort); }));
     a.stop();
     FMessenger::instance()->unregisterReceiver("TestReceiver");
 }
@@ -435,8 +434,8 @@ TEST_F(NMessengerTest, ConnectionsWithoutAValidFreshSealPostNothing)
     tampered[3] = char(tampered[3] ^ 0x20);
     send(frame(tampered, uint32(tampered.size())));             // changed
     send(frame(sealed, NMessenger::kMaxMessage + 1));           // too long
-    EXPECT_TRUE(dispatchUntil([&] { return messenger.countRefused() >= 3; }));
-    EXPECT_TRUE(dispatchUntil([&] { return !receiver.received.empty(); }));
+    EXPECT_TRUE(dispatchUntil("the three bad frames to be refused", [&] { return messenger.countRefused() >= 3; }));
+    EXPECT_TRUE(dispatchUntil("the good frame to be received", [&] { return !receiver.received.empty(); }));
     FMessenger::instance()->dispatchPosted();
     EXPECT_EQ(receiver.received.size(), 1u);
     silent->close();
@@ -478,7 +477,7 @@ TEST_F(NMessengerTest, AddressesAreNamedOnTheNameServer)
         EXPECT_FALSE(messenger.lookupHostName("not an address", &receiver));
         EXPECT_FALSE(messenger.lookupHostName(nullptr, &receiver));
         EXPECT_FALSE(messenger.lookupHostName("127.0.0.1", nullptr));
-        ASSERT_TRUE(dispatchUntil([&] { return receiver.received.size() >= 2; }));
+        ASSERT_TRUE(dispatchUntil("two messages to be received", [&] { return receiver.received.size() >= 2; }));
         CmCString loopbackName;
         NMessenger::addressToHostName("127.0.0.1", loopbackName);
         ASSERT_EQ(receiver.received.size(), 2u);
@@ -537,7 +536,7 @@ TEST_F(NMessengerTest, ListenersAndTheMessengerGoWhileADeliveryRuns)
     Stalling stalling;
     FMessenger::instance()->post(&stalling, new FMessage("Stall"));
     std::thread pass([] { FMessenger::instance()->dispatchPosted(); });
-    ASSERT_EQ(WaitForSingleObject(stalling.inside, testwait::kHangGuardMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(testwait::signalled(stalling.inside, "the delivery to be inside its handler"));
 
     std::atomic<bool> ended(false);
     Collector listener;
@@ -549,9 +548,9 @@ TEST_F(NMessengerTest, ListenersAndTheMessengerGoWhileADeliveryRuns)
         delete messenger;
         ended = true;
     });
-    for (const DWORD start = GetTickCount(); !ended && GetTickCount() - start < testwait::kHangGuardMs;)
-        Sleep(10);
-    EXPECT_TRUE(ended) << "removing a listener or ending the messenger waited for the delivery";
+    EXPECT_TRUE(testwait::until("removing a listener and ending the messenger while a delivery runs",
+                                [&] { return ended.load(); }))
+        << "removing a listener or ending the messenger waited for the delivery";
     SetEvent(stalling.release);
     going.join();
     pass.join();
@@ -651,14 +650,14 @@ TEST_F(NMessengerTest, ASilentPeerHoldsUpNoOtherDelivery)
     // A delivery under way first, held for as long as the live peer's delivery takes.
     FMessage ping("Ping");
     a.sendTo(FUrl("nmtestheld", "127.0.0.1", 1, "", "", ""), "TestReceiver", &ping);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.entered, testwait::kHangGuardMs));
+    ASSERT_TRUE(testwait::signalled(held.entered, "the held delivery to be opening"));
     a.sendToAll("TestReceiver", &ping);
-    EXPECT_TRUE(dispatchUntil([&] { return !receiver.received.empty(); }))
+    EXPECT_TRUE(dispatchUntil("the message to be received", [&] { return !receiver.received.empty(); }))
         << "the live peer's delivery waited for the held one";
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(held.release, 0)) << "the held delivery was broken off";
     SetEvent(held.release);
     // The silent delivery fails on its own and drops its peer.
-    EXPECT_TRUE(dispatchUntil([&] { return !a.hasPeer("127.0.0.1", silent.port); }));
+    EXPECT_TRUE(dispatchUntil("the silent peer to be forgotten", [&] { return !a.hasPeer("127.0.0.1", silent.port); }));
     a.stop();
     b.stop();
     FMessenger::instance()->unregisterReceiver("TestReceiver");

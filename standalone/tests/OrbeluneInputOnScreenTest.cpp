@@ -4,7 +4,7 @@
 // that size; while an alert or the about box is open the program's other windows take neither keys,
 // menus, wheel nor mouse, and the click that ends the about box reaches no window; the tempo's slider
 // dragged out past the setup dialog's edge lets go at the release over the desktop.
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
 #include "platform/UAlert.h"
@@ -84,16 +84,6 @@ std::vector<HWND> shownWindows()
     std::vector<HWND> shown;
     EnumWindows(&collectShownWindow, reinterpret_cast<LPARAM>(&shown));
     return shown;
-}
-
-// The person waits (on a thread of its own) until the program shows what the next input is meant for,
-// as long as that takes on a loaded machine; false when only the hang guard ended the wait.
-bool waitUntil(const std::function<bool()>& shown)
-{
-    for (const DWORD start = GetTickCount(); !shown(); Sleep(5))
-        if (GetTickCount() - start > testwait::kHangGuardMs)
-            return false;
-    return true;
 }
 
 //------------------------------------------------------------------------------------------------------------
@@ -235,10 +225,15 @@ protected:
         const bool ended = script.run(application);
         if (person && person->joinable())
             person->join();
+        personWaits.tell();
         application->release();
         EXPECT_TRUE(ended) << script.stuckAt;
         EXPECT_EQ(script.steps.size(), script.done.size());
     }
+
+    // The person waits on a thread of its own until the program shows what the next input is meant for,
+    // as long as that takes on a loaded machine; a wait that gave up is told here once the person is done.
+    testwait::OffThread personWaits;
 };
 
 TEST_F(OnScreenPerson, ThePressThatEndsTheSplashReachesNoWindowHowLongOrShortItIs)
@@ -258,7 +253,9 @@ TEST_F(OnScreenPerson, ThePressThatEndsTheSplashReachesNoWindowHowLongOrShortItI
         std::atomic<bool> sent{false};
         int32 sleepsAtPress = -1;
         std::thread person([&] {
-            waitUntil([application] { return application->holding.load(); });
+            if (!testwait::until("the splash to hold the start-up", [application] { return application->holding.load(); },
+                                 &personWaits))
+                return;
             sleepsAtPress = input.sleeps;
             const POINT centre = screenCentre();
             if (c.heldMs) {
@@ -278,6 +275,7 @@ TEST_F(OnScreenPerson, ThePressThatEndsTheSplashReachesNoWindowHowLongOrShortItI
         }, [&sent] { return sent && painted(editorWindow()); });
         const bool ended = script.run(application);
         person.join();
+        personWaits.tell();
         EXPECT_TRUE(ended) << script.stuckAt;
         EXPECT_EQ(script.steps.size(), script.done.size());
         EXPECT_TRUE(application->holding) << "the splash was held";
@@ -424,7 +422,7 @@ TEST_F(OnScreenPerson, WhileAnAlertIsOpenTheProgramsOtherWindowsTakeNoKeysMenusW
                 phase = 2;
                 return true;
             }
-            return uctest::awaitInput(); // the input takes its way through the queue
+            return uctest::awaitInput("the keys, clicks and wheel to reach the alert"); // through the queue
         });
         answer = UAlert::show("The program file could not be read.");
         UController::setModalResponder(previous);
@@ -482,7 +480,7 @@ TEST_F(OnScreenPerson, WhileTheAboutBoxIsOpenNothingBehindItStartsAndTheClickTha
                 phase = 2;
                 return true;
             }
-            return uctest::awaitInput();
+            return uctest::awaitInput("the click to reach the about box");
         });
         app()->showAbout(false);
         UController::setModalResponder(previous);
@@ -533,15 +531,18 @@ TEST_F(OnScreenPerson, TheTempoSliderDraggedOutOfTheDialogLetsGoAtTheReleaseOver
         const POINT bar = {onBar.h, onBar.v};
         ASSERT_TRUE(hits(bar, setupDialog()->getWindowHandle()));
         const std::vector<HWND> before = shownWindows();
-        person = std::thread([bar, desktop, before, &released] {
+        person = std::thread([this, bar, desktop, before, &released] {
             send({mouseInput(bar, 0), mouseInput(bar, MOUSEEVENTF_LEFTDOWN)});
             // The popup slider opens under the pointer: a window of the program's that was not shown before.
-            waitUntil([&before] {
-                for (HWND shown : shownWindows())
-                    if (std::find(before.begin(), before.end(), shown) == before.end())
-                        return true;
-                return false;
-            });
+            if (!testwait::until("the popup slider to open under the pointer", [&before] {
+                    for (HWND shown : shownWindows())
+                        if (std::find(before.begin(), before.end(), shown) == before.end())
+                            return true;
+                    return false;
+                }, &personWaits)) {
+                send({mouseInput(bar, MOUSEEVENTF_LEFTUP)});
+                return;
+            }
             POINT from;
             GetCursorPos(&from);
             for (int32 step = 1; step <= 10; ++step) {

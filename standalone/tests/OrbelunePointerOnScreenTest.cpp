@@ -4,7 +4,7 @@
 // change nothing afterwards, and the value the release left is the one stored at quit. The value is the
 // one of the release's place however late the program's loop takes the moves and the release, and from
 // a box at any edge of the screen the pointer pushed to the screen's edge reaches either end of the range.
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "engine/plugin/ZolPlug.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "standalone/OrbeluneApplication.h"
@@ -77,17 +77,6 @@ HWND captureOf(DWORD thread)
     return GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
 }
 
-// Waits for the condition (polled); false when it never comes (a hang).
-template <class Condition> bool waitFor(Condition condition)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > testwait::kHangGuardMs)
-            return false;
-        Sleep(5);
-    }
-    return true;
-}
 
 enum class ReleaseOver { kDesktopLeftOfTheDialog, kDesktopBelowTheDialog, kEditorWindow };
 
@@ -124,6 +113,7 @@ TEST_P(OnScreenRealMouse, APopupSliderDraggedOutOfTheSetupDialogLetsGoAtTheRelea
     const DWORD uiThread = GetCurrentThreadId();
     std::thread person;
     std::atomic<bool> released{false}, moved{false}, given{true};
+    testwait::OffThread personWaits;
     int32 before = 0, atRelease = 0;
     LoopScript script;
     script.add("the person presses on the value box, drags out and lets go", [&] {
@@ -156,13 +146,13 @@ TEST_P(OnScreenRealMouse, APopupSliderDraggedOutOfTheSetupDialogLetsGoAtTheRelea
             break;
         }
         ASSERT_GE(letGo.x, 0) << "the place to let go shows on the screen";
-        person = std::thread([=, &released, &given] {
+        person = std::thread([=, &released, &given, &personWaits] {
             bool ok = xserver_input::moveTo(pressed.x, pressed.y) && xserver_input::press();
             // The popup slider's drag has the mouse.
-            ok = ok && waitFor([&] {
+            ok = ok && testwait::until("the popup slider's drag to have the mouse", [&] {
                 HWND capture = captureOf(uiThread);
                 return capture && capture != dialog && capture != editor;
-            });
+            }, &personWaits);
             for (int32 step = 1; ok && step <= 8; ++step)
                 ok = xserver_input::moveTo(pressed.x + (letGo.x - pressed.x) * step / 8,
                                            pressed.y + (letGo.y - pressed.y) * step / 8);
@@ -173,6 +163,7 @@ TEST_P(OnScreenRealMouse, APopupSliderDraggedOutOfTheSetupDialogLetsGoAtTheRelea
     }, [] { return painted(setupDialog()) && painted(editorWindow()); });
     script.add("the mouse moved with no button held", [&] {
         person.join();
+        personWaits.tell();
         ASSERT_TRUE(given) << xserver_input::problem();
         atRelease = setupValue(c.value)->getIntValue();
         EXPECT_NE(before, atRelease) << "the drag moved the value";
@@ -246,22 +237,20 @@ public:
     {
         if (GetCurrentThreadId() == uiThread && armed.exchange(false)) {
             SetEvent(held);
-            if (WaitForSingleObject(letGo, testwait::kHangGuardMs) != WAIT_OBJECT_0)
-                gaveUp = true;
+            (void)testwait::signalled(letGo, "the person to let the held loop go");
         }
         return next.peekPointerInput(out);
     }
-    // Arms the hold and waits until the loop stands in it; false when it never came there (a hang).
-    bool hold()
+    // On the person's thread: arms the hold and waits until the loop stands in it; false, recorded, when it
+    // never came there.
+    bool hold(testwait::OffThread& waits)
     {
         ResetEvent(held);
         ResetEvent(letGo);
         armed = true;
-        return WaitForSingleObject(held, testwait::kHangGuardMs) == WAIT_OBJECT_0;
+        return testwait::signalled(held, "the program's loop to stand in the hold", &waits);
     }
     void letItGo() { SetEvent(letGo); }
-
-    std::atomic<bool> gaveUp{false};
 
 private:
     const DWORD uiThread;
@@ -312,6 +301,7 @@ TEST_F(OnScreenLateInput, TheValueIsTheOneOfTheReleasesPlaceHoweverLateTheLoopTa
     std::thread person;
     std::atomic<bool> released{false}, given{true};
     std::atomic<int32> atPress{-1};
+    testwait::OffThread personWaits;
     int32 asItCame = 0;
     POINT pressed = {0, 0};
     constexpr int32 kStart = 120;
@@ -321,13 +311,17 @@ TEST_F(OnScreenLateInput, TheValueIsTheOneOfTheReleasesPlaceHoweverLateTheLoopTa
         person = std::thread([&, late] {
             const int32 y = pressed.y;
             bool ok = xserver_input::moveTo(pressed.x, y) && xserver_input::press() &&
-                      waitFor([&] { return popupHasTheMouse(uiThread); });
+                      testwait::until("the popup slider's drag to have the mouse",
+                                      [&] { return popupHasTheMouse(uiThread); }, &personWaits);
             atPress = setupValue("tempo")->getIntValue();
             if (!late) {
                 ok = ok && xserver_input::moveTo(pressed.x + 30, y) &&
-                     waitFor([&] { return setupValue("tempo")->getIntValue() != kStart; }) && xserver_input::release();
+                     testwait::until("the move to change the tempo",
+                                     [&] { return setupValue("tempo")->getIntValue() != kStart; }, &personWaits);
+                // Let go whatever came: a wait that gave up fails the test, but the button goes up.
+                ok = xserver_input::release() && ok;
             } else {
-                ok = ok && input.hold();
+                ok = ok && input.hold(personWaits);
                 ok = ok && xserver_input::moveThrough({{pressed.x - 60, y}, {pressed.x + 80, y}, {pressed.x + 30, y}}, 1);
                 input.letItGo();
             }
@@ -346,6 +340,7 @@ TEST_F(OnScreenLateInput, TheValueIsTheOneOfTheReleasesPlaceHoweverLateTheLoopTa
     }, [] { return painted(setupDialog()) && painted(editorWindow()); });
     script.add("the same drag taken late", [&] {
         person.join();
+        personWaits.tell();
         ASSERT_TRUE(given) << xserver_input::problem();
         EXPECT_EQ(kStart, atPress) << "the press itself moved the value";
         asItCame = setupValue("tempo")->getIntValue();
@@ -354,8 +349,8 @@ TEST_F(OnScreenLateInput, TheValueIsTheOneOfTheReleasesPlaceHoweverLateTheLoopTa
     }, ended);
     script.add("the release's place gave the value", [&] {
         person.join();
+        personWaits.tell();
         ASSERT_TRUE(given) << xserver_input::problem();
-        EXPECT_FALSE(input.gaveUp) << "the loop waited for the person as long as a hang guard";
         EXPECT_EQ(kStart, atPress) << "the press itself moved the value";
         EXPECT_EQ(asItCame, setupValue("tempo")->getIntValue());
         EXPECT_EQ(nullptr, GetCapture()) << "the press gave the mouse back";
@@ -432,6 +427,7 @@ TEST_F(OnScreenScreenEdges, FromABoxAtAnyEdgeThePointerPushedToTheScreensEdgeRea
     std::thread person;
     std::atomic<bool> released{true}, given{true};
     std::atomic<int32> atPress{-1};
+    testwait::OffThread personWaits;
     int32 before = 0;
     const EdgeCase* running = nullptr;
     auto ended = [&] { return released && !popupSliderOpen() && !primaryHeld(); };
@@ -439,6 +435,7 @@ TEST_F(OnScreenScreenEdges, FromABoxAtAnyEdgeThePointerPushedToTheScreensEdgeRea
     auto checkLast = [&] {
         if (person.joinable())
             person.join();
+        personWaits.tell();
         if (!running)
             return;
         SCOPED_TRACE(running->what);
@@ -501,9 +498,12 @@ TEST_F(OnScreenScreenEdges, FromABoxAtAnyEdgeThePointerPushedToTheScreensEdgeRea
                 bool ok = xserver_input::moveTo(pressed.x, pressed.y);
                 if (c.vertical)
                     ok = ok && xserver_input::keyDown("alt");
-                ok = ok && xserver_input::press() && waitFor([&] { return popupHasTheMouse(uiThread); });
+                ok = ok && xserver_input::press() &&
+                     testwait::until("the popup slider's drag to have the mouse",
+                                     [&] { return popupHasTheMouse(uiThread); }, &personWaits);
                 atPress = setupValue("tempo")->getIntValue();
-                ok = ok && xserver_input::moveThrough({{halfway.x, halfway.y}, {past.x, past.y}}, 1);
+                // Let go whatever came: a wait that gave up fails the test, but the button goes up.
+                ok = xserver_input::moveThrough({{halfway.x, halfway.y}, {past.x, past.y}}, 1) && ok;
                 if (c.vertical)
                     ok = xserver_input::keyUp("alt") && ok;
                 given = ok;

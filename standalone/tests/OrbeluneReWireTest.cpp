@@ -2,7 +2,7 @@
 // says so, no audio engine starts, the setup dialog shows only the MIDI group, and quitting tells the
 // mixer that the slave is gone.
 #include "engine/audio/OrbeluneAudio.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolPlugList.h"
@@ -63,22 +63,20 @@ public:
         DeleteFileA(scriptFile.c_str());
         DeleteFileA(reportFile.c_str());
     }
-    // The mixer runs (its running mark exists) within the time (a hang guard).
-    bool waitRunning(DWORD limit)
+    // The mixer runs (its running mark exists); false, told, when only the hang guard ended the wait.
+    [[nodiscard]] bool waitRunning()
     {
-        for (DWORD start = GetTickCount(); GetTickCount() - start < limit; Sleep(50)) {
+        return testwait::until("the mixer to run", [] {
             HANDLE mark = OpenMutexA(SYNCHRONIZE, FALSE, "ReWireStandInMixerApp");
-            if (mark) {
+            if (mark)
                 CloseHandle(mark);
-                return true;
-            }
-        }
-        return false;
+            return mark != nullptr;
+        }, [] { Sleep(50); });
     }
-    // The mixer ended within the time (a hang guard); its report then.
-    std::string finish(DWORD limit)
+    // The mixer's report once it has ended (told when only the hang guard ended the wait).
+    std::string finish()
     {
-        if (process.hProcess && WaitForSingleObject(process.hProcess, limit) != WAIT_OBJECT_0)
+        if (process.hProcess && !testwait::signalled(process.hProcess, "the mixer to end its script"))
             return "(still running)";
         std::ifstream in(reportFile);
         std::stringstream text;
@@ -100,7 +98,7 @@ protected:
 TEST_F(OrbeluneReWireTest, StartedBesideAMixerTheProgramIsAReWireSlave)
 {
     Mixer mixer("connect\nexpect rInf\ninfo 256 48000\nexpect pRdy\nexpect pKil\n");
-    ASSERT_TRUE(mixer.waitRunning(testwait::kHangGuardMs));
+    ASSERT_TRUE(mixer.waitRunning());
     LoopScript script;
     script.add("a slave", [] {
         OrbeluneApplication* application = OrbeluneApplication::getCurrent();
@@ -140,7 +138,7 @@ TEST_F(OrbeluneReWireTest, StartedBesideAMixerTheProgramIsAReWireSlave)
     const bool ended = script.run(application);
     application->release();
     EXPECT_TRUE(ended) << script.stuckAt;
-    const std::string report = mixer.finish(testwait::kHangGuardMs);
+    const std::string report = mixer.finish();
     EXPECT_NE(std::string::npos, report.find("expect rInf 1")) << report;
     EXPECT_NE(std::string::npos, report.find("expect pKil 1")) << report;
 }
@@ -152,7 +150,7 @@ TEST_F(OrbeluneReWireTest, AFaultOfTheInstrumentWhileRenderingIsToldAndLaterBloc
     setInstrumentConfig("marker=1; fault.process=av; fault.process.skip=1");
     Mixer mixer("connect\nexpect rInf\ninfo 256 48000\nexpect pRdy\n"
                 "block 64 3\nblock 64 3\nblock 64 3\nexpect pKil\n");
-    ASSERT_TRUE(mixer.waitRunning(testwait::kHangGuardMs));
+    ASSERT_TRUE(mixer.waitRunning());
     LoopScript script;
     script.add("the person is told", [] {}, [this] { return !alerts.messages.empty(); });
     script.add("the plug-in is marked", [] {
@@ -165,7 +163,7 @@ TEST_F(OrbeluneReWireTest, AFaultOfTheInstrumentWhileRenderingIsToldAndLaterBloc
     EXPECT_EQ(std::vector<std::string>({"The plug-in \"standalone_tests\" stopped with a fault. It is not called again: "
                                         "the program plays silence until it is started again."}),
               alerts.messages);
-    const std::string report = mixer.finish(testwait::kHangGuardMs);
+    const std::string report = mixer.finish();
     EXPECT_NE(std::string::npos, report.find("block 0 stopped=1 served=00000003")) << report;
     EXPECT_NE(std::string::npos, report.find("block 1 stopped=1 served=00000000")) << report;
     EXPECT_NE(std::string::npos, report.find("block 2 stopped=1 served=00000000")) << report;

@@ -4,6 +4,7 @@
 #include "app/UApplication.h"
 #include "app/menus/UNativeMenu.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -70,10 +71,8 @@ public:
         UController* controller = UController::getInstance();
         // Nothing before the start-up road has run (the splash lets timers run while it shows).
         if (!controller || !application->startedUp) {
-            if (GetTickCount() - start > limit && controller) {
-                timedOut = true;
-                controller->quit();
-            }
+            if (GetTickCount() - start > limit && controller)
+                giveUp(controller, "the program's start-up");
             return 1;
         }
         busy = true;
@@ -88,20 +87,23 @@ public:
                 if (next == script.steps.size() && quitAfterLast && controller)
                     controller->quit();
             } else if (GetTickCount() - start > limit) {
-                script.stuckAt = step.what;
-                timedOut = true;
-                if (controller)
-                    controller->quit();
+                giveUp(controller, step.what);
             }
         } else if (quitAfterLast && controller) {
             controller->quit();
         } else if (GetTickCount() - start > limit) {
-            timedOut = true;
-            if (controller)
-                controller->quit();
+            giveUp(controller, "the program to end after the last step");
         }
         busy = false;
         return 1;
+    }
+    // The wait for `what` ended at the time limit: the loop is asked to quit.
+    void giveUp(UController* controller, const std::string& what)
+    {
+        script.stuckAt = what;
+        timedOut = true;
+        if (controller)
+            controller->quit();
     }
 
     LoopScript& script;
@@ -170,8 +172,10 @@ AlertRecorder::~AlertRecorder()
 bool LoopScript::run(ProgramApplication* application, uint32 limitMs, bool quitAfterLastStep)
 {
     UController* controller = application->getController();
-    if (!controller)
+    if (!controller) {
+        ADD_FAILURE() << "the application has no controller to run the script";
         return false;
+    }
     ScriptRunner* runner = new ScriptRunner(*this, application, limitMs, quitAfterLastStep);
     UTimer* timer = controller->addTimer(runner, 0, 50);
     {
@@ -181,6 +185,8 @@ bool LoopScript::run(ProgramApplication* application, uint32 limitMs, bool quitA
     if (UController* still = UController::getInstance())
         still->removeTimer(timer);
     const bool ended = !runner->timedOut;
+    if (!ended)
+        testwait::tellGaveUp("\"" + stuckAt + "\"", limitMs, nullptr);
     runner->release();
     return ended;
 }

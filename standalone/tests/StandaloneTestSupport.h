@@ -79,7 +79,8 @@ public:
 
 // Steps run by the application's message loop, one a timer tick, each when its condition holds (or
 // at once without one); the loop is asked to quit after the last step, or when a step (or the start-up
-// before the first) has waited longer than the time limit: a hang guard, by default testwait's.
+// before the first) has waited longer than the time limit: a hang guard, by default testwait's, whose end
+// fails the running test with what the script waited for.
 class LoopScript
 {
 public:
@@ -92,12 +93,12 @@ public:
     {
         steps.push_back({what, ready, run});
     }
-    // Runs the application (start-up and loop) with the script; false when the time limit ended it. The
-    // last step may quit the program itself; otherwise the loop is asked to quit after it.
-    bool run(ProgramApplication* application, uint32 limitMs = testwait::kHangGuardMs, bool quitAfterLastStep = true);
+    // Runs the application (start-up and loop) with the script; false, told, when the time limit ended it.
+    // The last step may quit the program itself; otherwise the loop is asked to quit after it.
+    [[nodiscard]] bool run(ProgramApplication* application, uint32 limitMs = testwait::kHangGuardMs, bool quitAfterLastStep = true);
     // The steps that ran, in order.
     std::vector<std::string> done;
-    // The step the time limit stopped at (empty when none).
+    // What the time limit stopped the script at, a step or the start-up (empty when none).
     std::string stuckAt;
 
     std::vector<Step> steps;
@@ -143,8 +144,8 @@ protected:
 
     // Builds the application (the caller runs it with a script and destroys it).
     ProgramApplication* makeApplication();
-    // Runs a new application with the script and lets it go; false when the time limit ended the run.
-    bool runProgram(LoopScript& script);
+    // Runs a new application with the script and lets it go; false, told, when the time limit ended the run.
+    [[nodiscard]] bool runProgram(LoopScript& script);
     // The MIDI system the program's runs find, until the test ends.
     void installMidi(PMmeMidiSystem* system);
     void setInstrumentConfig(const std::string& text);

@@ -1,6 +1,6 @@
 // The input through the X server that the person tests give: the pointer goes where it is sent, a press
 // and a release reach the window under the pointer, and keys reach the window that has the keyboard.
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "standalone/tests/XServerInput.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +23,18 @@ LRESULT CALLBACK recordInput(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Handles the thread's messages until the condition holds; false when it never does (a hang).
-bool pumpUntil(const std::function<bool()>& condition)
+// Handles the thread's messages until the condition holds; false, failing the test with `what`, when it
+// never does (a hang).
+bool pumpUntil(const std::string& what, const std::function<bool()>& condition)
 {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > testwait::kHangGuardMs)
-            return false;
+    return testwait::until(what, condition, [] {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
-    }
-    return true;
+    });
 }
 
 bool seenLast(UINT message) { return !seen.empty() && seen.back() == message; }
@@ -59,7 +56,8 @@ TEST(OnScreenXServerInput, ThePointerButtonsAndKeysReachTheWindowsThroughTheXSer
     GetClientRect(window, &client);
     POINT centre = {client.right / 2, client.bottom / 2};
     ClientToScreen(window, &centre);
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(window) && WindowFromPoint(centre) == window; }));
+    ASSERT_TRUE(pumpUntil("the window to show under its centre",
+                          [&] { return IsWindowVisible(window) && WindowFromPoint(centre) == window; }));
     seen.clear();
 
     struct Step
@@ -83,7 +81,7 @@ TEST(OnScreenXServerInput, ThePointerButtonsAndKeysReachTheWindowsThroughTheXSer
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(step.give()) << xserver_input::problem();
-        EXPECT_TRUE(pumpUntil(step.arrived));
+        ASSERT_TRUE(pumpUntil(std::string(step.what) + " to arrive", step.arrived));
     }
     EXPECT_FALSE(xserver_input::keys("ctrl+s; touch x")) << "only key names are passed on";
     EXPECT_FALSE(xserver_input::press(7));

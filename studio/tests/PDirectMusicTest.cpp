@@ -3,7 +3,7 @@
 // ports, stamps of output events and system-exclusive pieces, thru connections, failures, and the MIDI
 // set-up of the studio with and without DirectMusic.
 #include "core/CmRef.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
 #include "core/containers/CmArray.h"
@@ -100,17 +100,14 @@ public:
         std::lock_guard<std::mutex> hold(guard);
         events.push_back(got);
     }
-    // Waits (bounded) until `count` events arrived; answers them all.
+    // Waits until `count` events arrived; answers what arrived (fewer only when the hang guard ended the
+    // wait, which has failed the test then: the caller's checks show what did arrive).
     std::vector<Received> waitFor(size_t count)
     {
-        for (const DWORD start = GetTickCount(); GetTickCount() - start < testwait::kHangGuardMs;) {
-            {
-                std::lock_guard<std::mutex> hold(guard);
-                if (events.size() >= count)
-                    break;
-            }
-            Sleep(1);
-        }
+        static_cast<void>(testwait::until(std::to_string(count) + " MIDI events to arrive", [&] {
+            std::lock_guard<std::mutex> hold(guard);
+            return events.size() >= count;
+        }, [] { Sleep(1); }));
         std::lock_guard<std::mutex> hold(guard);
         return events;
     }

@@ -3,7 +3,7 @@
 // real-time messages overtaking them, late and held headers, and the time base thread that is joined on
 // close even while it waits for a header.
 #include "core/FMessage.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "studio/events/PSysexEvent.h"
@@ -301,7 +301,7 @@ TEST_F(PMmeMidiOutTest, APieceWaitsForALateHeaderAndClosingEndsTheWait)
     HANDLE thread = CreateThread(nullptr, 0, &outTestTick, synth, 0, nullptr);
     ASSERT_NE(nullptr, thread);
     system.completeLong();
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, testwait::kHangGuardMs));
+    EXPECT_TRUE(testwait::signalled(thread, "the tick to end once the late header is done"));
     CloseHandle(thread);
     EXPECT_EQ(1u, system.takeSent(0).size());
     message->release();
@@ -317,7 +317,7 @@ TEST_F(PMmeMidiOutTest, APieceWaitsForALateHeaderAndClosingEndsTheWait)
     ASSERT_NE(nullptr, waiting);
     Sleep(5);
     feed->disconnect(synth);  // the last connection: the port closes
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(waiting, testwait::kHangGuardMs));
+    EXPECT_TRUE(testwait::signalled(waiting, "the tick waiting for a header to end at the close"));
     CloseHandle(waiting);
     EXPECT_FALSE(synth->isOpen());
     EXPECT_FALSE(system.isOutOpen(0));
@@ -333,20 +333,19 @@ TEST_F(PMmeMidiOutTest, TheTimeBaseSendsWhatIsDueAndIsJoinedOnCloseEvenWhileWait
     system.clock = 10000;
     send(outTestNote(0x90, 60, 100, 9.5, 0.25));  // due: the time base sends it and its note off
     std::vector<OutSent> sent;
-    for (const DWORD start = GetTickCount(); sent.size() < 2 && GetTickCount() - start < testwait::kHangGuardMs;) {
+    EXPECT_TRUE(testwait::until("the time base to send the note and its note off", [&] {
         std::vector<OutSent> more = system.takeSent(0);
         sent.insert(sent.end(), more.begin(), more.end());
-        Sleep(1);
-    }
+        return sent.size() >= 2;
+    }, [] { Sleep(1); }));
     EXPECT_EQ((std::vector<DWORD>{outTestWord(0x90, 60, 100), outTestWord(0x80, 60, 0)}), outTestShorts(sent));
 
     // The thread waits for a header that the system holds; closing ends the wait and joins the thread.
     system.holdDone = true;
     PSysexEvent* message = sysex(12 * 128);
     feed->deliver(message);
-    for (const DWORD start = GetTickCount();
-         system.takeSent(0).empty() && GetTickCount() - start < testwait::kHangGuardMs;)
-        Sleep(1);
+    EXPECT_TRUE(testwait::until("the time base to send the first piece of the message",
+                                [&] { return !system.takeSent(0).empty(); }, [] { Sleep(1); }));
     device->close();
     EXPECT_FALSE(PMmeMidiDevice::isTimeBaseRunning());
     EXPECT_FALSE(socket(0)->isOpen());

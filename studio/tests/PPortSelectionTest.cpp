@@ -9,6 +9,7 @@
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "studio/devices/PDevice.h"
 #include "studio/midi/PMidiDevice.h"
@@ -435,16 +436,13 @@ TEST_F(OnScreenPortSelection, AClickOpensThePortsWithTheCurrentCheckedAndAClickO
     // Whether the popup lies under the point, waited for within one round: the loop's rounds are counted,
     // a wait for the display is not.
     auto shownAt = [](HWND native, const UPoint& at) {
-        for (const DWORD start = GetTickCount(); GetAncestor(WindowFromPoint(POINT{at.h, at.v}), GA_ROOT) != native;
-             Sleep(5))
-            if (GetTickCount() - start > testwait::kHangGuardMs)
-                return false;
-        return true;
+        return testwait::until("the popup to lie under the point of the pads' row",
+                               [&] { return GetAncestor(WindowFromPoint(POINT{at.h, at.v}), GA_ROOT) == native; });
     };
     uctest::ModalResponderScope person([&](UWindow* popup, int32 round) {
         rounds = round + 1;
         if (clicked) {
-            gaveUp = !uctest::awaitInput(); // the click travels through the display server
+            gaveUp = !uctest::awaitInput("the click on the pads' row to reach the popup"); // through the display server
             return !gaveUp;
         }
         UMatrixView* matrix = runningMatrix();
@@ -486,8 +484,8 @@ TEST_F(OnScreenPortSelection, AClickOpensThePortsWithTheCurrentCheckedAndAClickO
     std::vector<INPUT> inputs;
     uctest::pushClick(inputs, POINT{field.h, field.v});
     SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-    uctest::pumpUntil([&] { return rounds > 0; });
-    uctest::pumpUntil([] { return !UPopupListWindow::getCurrentPopupList(); });
+    ASSERT_TRUE(uctest::pumpUntil("the click on the option menu to open its popup", [&] { return rounds > 0; }));
+    ASSERT_TRUE(uctest::pumpUntil("the popup to close", [] { return !UPopupListWindow::getCurrentPopupList(); }));
 
     ASSERT_GT(rounds, 20) << "the click on the option menu opened no popup";
     EXPECT_TRUE(clicked) << "the popup never lay under the point";

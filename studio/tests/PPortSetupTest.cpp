@@ -3,7 +3,7 @@
 #include "core/CmRef.h"
 #include "core/CmTextComparisons.h"
 #include "core/containers/CmNodeSteps.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
@@ -520,10 +520,10 @@ TEST(PPort, DeliveryOnAnotherThreadWhileConnectionsChange)
         source->disconnect(passing);
         passing->release();
     }
-    for (const DWORD start = GetTickCount(); shared.deliveries < 50 && GetTickCount() - start < testwait::kHangGuardMs;)
-        Sleep(1);
+    EXPECT_TRUE(testwait::until("50 deliveries through the source", [&] { return shared.deliveries >= 50; },
+                                [] { Sleep(1); }));
     InterlockedExchange(&shared.stop, 1);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, testwait::kHangGuardMs));
+    EXPECT_TRUE(testwait::signalled(thread, "the delivering thread to stop"));
     CloseHandle(thread);
     EXPECT_GE(steady->received, 50);
     source->disconnectAll();

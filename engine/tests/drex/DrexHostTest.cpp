@@ -1,7 +1,7 @@
 // The driver object against the stand-in driver: opening and its failures, buffers, streaming on the
 // driver's thread and on the processing thread, active channels, the callbacks and the reset request.
 #include "engine/drex/DrexDriverCalls.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "engine/drex/DrexDriverRegistry.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/drex/DrexInterface.h"
@@ -267,7 +267,7 @@ protected:
         for (const DrexBufferSlot& slot : slots)
             memset(slot.buffers[1], 0x11, 8 * 4);
         ASSERT_EQ(1, standin().step(1));
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, testwait::kHangGuardMs));
+        ASSERT_TRUE(testwait::signalled(client.entered, "the client to be inside the block"));
     }
     void TearDown() override
     {
@@ -355,7 +355,7 @@ TEST(DrexHost, ACallbackOnASecondThreadDuringADispatchPlaysSilence)
     DrexBufferSlot slots[2];
     ASSERT_EQ(2, standin().slots(slots, 2));
     HANDLE driverThread = CreateThread(nullptr, 0, &switchHalf0Now, nullptr, 0, nullptr);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, testwait::kHangGuardMs));
+    ASSERT_TRUE(testwait::signalled(client.entered, "the client to be inside the driver thread's block"));
 
     for (int32 processNow : {1, 0}) {
         SCOPED_TRACE(processNow);
@@ -370,7 +370,7 @@ TEST(DrexHost, ACallbackOnASecondThreadDuringADispatchPlaysSilence)
     EXPECT_EQ(2, host->getSkippedBlocks());
 
     SetEvent(client.release);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(driverThread, testwait::kHangGuardMs));
+    EXPECT_TRUE(testwait::signalled(driverThread, "the driver thread to end its buffer switch"));
     CloseHandle(driverThread);
     const std::vector<uint8_t> block0 = expectedBytes(kDrexInt32LE, 0, 0, 1, 8);
     EXPECT_EQ(0, memcmp(block0.data(), slots[0].buffers[0], block0.size())) << "half 0 was cleared under its step";
@@ -415,7 +415,7 @@ TEST(DrexHost, TheDriversRateIsReadAsOneValue)
         torn += rate != 44100.0 && rate != std::nextafter(96000.0, 1.0e6);
     }
     InterlockedExchange(&reports.stop, 1);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reporter, testwait::kHangGuardMs));
+    EXPECT_TRUE(testwait::signalled(reporter, "the rate reporting thread to end"));
     CloseHandle(reporter);
     EXPECT_EQ(0, torn);
 }
@@ -461,12 +461,12 @@ TEST(DrexHost, StopWaitsForTheProcessingThreadBeforeFreeingBuffers)
     ASSERT_TRUE(host.openDriver(0));
     ASSERT_TRUE(host.start());
     ASSERT_EQ(1, standin().step(1));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, testwait::kHangGuardMs));
+    ASSERT_TRUE(testwait::signalled(client.entered, "the client to be inside the block"));
     HANDLE stopper = CreateThread(nullptr, 0, &stopOnOtherThread, &host, 0, nullptr);
     // Longer than any time-out a stop might give up after: it must still be waiting.
     EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject(stopper, 1500));
     SetEvent(client.release);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(stopper, testwait::kHangGuardMs));
+    ASSERT_TRUE(testwait::signalled(stopper, "the stop on the other thread to end"));
     CloseHandle(stopper);
     EXPECT_EQ(1, (int32)client.stoppedAfterReturn) << "buffers were freed while the block still ran";
     EXPECT_FALSE(host.isRunning());

@@ -1,5 +1,5 @@
 #include "engine/rewire/ReWireFormats.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "engine/rewire/ReWireIPCDevice.h"
 #include "engine/rewire/ReWireLibrary.h"
 #include "engine/rewire/ReWireOS.h"
@@ -312,12 +312,12 @@ TEST_F(ReWireIPCTest, StopWaitsForTheBlockAndLeavesTheMixersStartSignalAlone)
     panel->release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     panel->startThread();
     device.start();
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(panel->entered, testwait::kHangGuardMs));
+    ASSERT_TRUE(testwait::signalled(panel->entered, "the panel to be inside the block"));
     HANDLE stopper = CreateThread(nullptr, 0, stopPanel, panel, 0, nullptr);
     EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject(stopper, 50)) << "the stop did not wait for the block";
     EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject((HANDLE)panel->getBuffers().getStartSignal(), 0));
     SetEvent(panel->release);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(stopper, testwait::kHangGuardMs));
+    ASSERT_TRUE(testwait::signalled(stopper, "the stop on the other thread to end"));
     CloseHandle(stopper);
     EXPECT_TRUE(panel->threadEnded());
     EXPECT_EQ(1, panel->rendered.load());

@@ -1,7 +1,7 @@
 // The slave in its own process, started by the stand-in mixer with the test instrument: start-up
 // messages, blocks with events and frame offsets, the rendered audio, "quit", and the mixer's faults.
 #include "engine/tests/rewire/RwTestSupport.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,8 @@ MixerRun runMixer(const std::string& script, const std::string& instrumentConfig
     line.push_back(0);
     if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
         // Each of the mixer's steps waits minutes at most for the slave.
-        if (WaitForSingleObject(pi.hProcess, 4 * testwait::kHangGuardMs) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(pi.hProcess, 4 * testwait::guardMs()) != WAIT_OBJECT_0) {
+            testwait::tellGaveUp("the ReWire mixer to end its script", 4 * testwait::guardMs(), nullptr);
             TerminateProcess(pi.hProcess, 98);
             WaitForSingleObject(pi.hProcess, testwait::kHangGuardMs);
         }

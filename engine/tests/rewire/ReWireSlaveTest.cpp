@@ -2,7 +2,7 @@
 // loaded through the plug-in list and the UI controller made as the application makes it: description
 // lookup, opening, routing, reconfiguration while rendering, the controller's timer and quit, hybrid MIDI.
 #include "core/FMessage.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "core/FMessenger.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "studio/events/PMidiEvent.h"
@@ -277,7 +277,7 @@ TEST_F(ReWireSlaveTest, ReconfiguresWhileTheMixerKeepsRendering)
         device.received();
         Sleep(1);
     }
-    WaitForSingleObject(t, testwait::kHangGuardMs);
+    EXPECT_TRUE(testwait::signalled(t, "the mixer's thread to end its blocks"));
     CloseHandle(t);
     EXPECT_EQ(200, answered.load());
     slave->close();

@@ -1,6 +1,6 @@
 #include "engine/tests/support/EngineTestChild.h"
 
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "core/tests/CmTestFiles.h"
 
 #include <cstdio>
@@ -110,7 +110,7 @@ ChildRun runThisProgram(const char* test, const std::vector<std::pair<std::strin
     CloseHandle(output);
     if (run.started) {
         CloseHandle(process.hThread);
-        run.ended = WaitForSingleObject(process.hProcess, testwait::kHangGuardMs) == WAIT_OBJECT_0;
+        run.ended = testwait::signalled(process.hProcess, "the child run of " + std::string(test) + " to end");
         if (!run.ended) {
             TerminateProcess(process.hProcess, 99);
             WaitForSingleObject(process.hProcess, testwait::kHangGuardMs);

@@ -2,7 +2,8 @@
 // crash report with its stack into the log beside the test program (extension "LOG"), and the output names
 // the test that was running and the log. A fault that ends the program ends the run; one inside a guard
 // that goes on (the message loop, a thread) is reported the same way, its box answered with OK in place of
-// the user, and the run goes on. The process-wide singletons outlive each test's application object.
+// the user, and the run goes on. The process-wide singletons outlive each test's application object. A run
+// that ran no test fails.
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/startup/FFrameworkStartup.h"
 
@@ -46,6 +47,14 @@ int main(int argc, char** argv)
     installCrashHandler();
     setCrashMessageHook(&answerCrashBox);
     int result = RUN_ALL_TESTS();
+    // A run that ran no test fails: a filter that matches nothing (a suite renamed, a test moved to another
+    // program) never passes as a run of its tests.
+    if (result == 0 && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0 && !GTEST_FLAG_GET(list_tests)) {
+        std::printf("[  FAILED  ] no test ran: the filter \"%s\" matches none of this program's tests\n",
+                    GTEST_FLAG_GET(filter).c_str());
+        std::fflush(stdout);
+        result = 1;
+    }
     // The exit runs as without the tests' filter.
     setCrashMessageHook(nullptr);
     removeCrashHandler();

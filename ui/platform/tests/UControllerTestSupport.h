@@ -6,7 +6,7 @@
 #include "app/UApplication.h"
 #include "core/CmObject.h"
 #include "core/FMessage.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "platform/tests/FStartupHooksAside.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UInputSource.h"
@@ -280,20 +280,16 @@ private:
 };
 
 // A modal responder's wait for the input it sent: until a message other than a timer's waits in the
-// queue (the modal loop dispatches it next), as long as that takes. False when only the hang guard ended
-// the wait (the responder then gives up).
-inline bool awaitInput()
+// queue (the modal loop dispatches it next), as long as that takes. False, failing the test with `what`,
+// when only the hang guard ended the wait (the responder then gives up).
+[[nodiscard]] inline bool awaitInput(const std::string& what)
 {
-    for (const DWORD start = GetTickCount();;) {
+    return testwait::until(what, [] {
         MSG message;
-        if (PeekMessageA(&message, nullptr, 0, WM_TIMER - 1, PM_NOREMOVE) ||
-            PeekMessageA(&message, nullptr, WM_TIMER + 1, 0x117, PM_NOREMOVE) ||
-            PeekMessageA(&message, nullptr, 0x119, 0xFFFFFFFF, PM_NOREMOVE))
-            return true;
-        if (GetTickCount() - start > testwait::kHangGuardMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+        return PeekMessageA(&message, nullptr, 0, WM_TIMER - 1, PM_NOREMOVE) ||
+               PeekMessageA(&message, nullptr, WM_TIMER + 1, 0x117, PM_NOREMOVE) ||
+               PeekMessageA(&message, nullptr, 0x119, 0xFFFFFFFF, PM_NOREMOVE);
+    }, [] { MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT); });
 }
 
 // Builds the test application in the hidden frame mode; the controller is torn down with it.

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "core/CmTypes.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowMessages.h"
 
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 namespace uctest {
 
@@ -77,15 +78,11 @@ inline void pumpMessages(int rounds = 5)
 }
 
 // Dispatches what comes until `done` holds: input sent to an on-screen window travels through the display
-// server, which takes its time on a loaded machine. False when only the hang guard ended the wait.
-inline bool pumpUntil(const std::function<bool()>& done)
+// server, which takes its time on a loaded machine. False, failing the test with `what`, when only the
+// hang guard ended the wait.
+[[nodiscard]] inline bool pumpUntil(const std::string& what, const std::function<bool()>& done)
 {
-    for (const DWORD start = GetTickCount(); !done();) {
-        if (GetTickCount() - start > testwait::kHangGuardMs)
-            return false;
-        pumpMessages(1);
-    }
-    return true;
+    return testwait::until(what, done, [] { pumpMessages(1); });
 }
 
 inline uint32 rgbOf(COLORREF c) { return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c); }

@@ -994,7 +994,7 @@ TEST_F(OnScreenOptionMenuList, AClickOnARowOfTheListSetsThatChoice)
             SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
             return true;
         }
-        return uctest::awaitInput();
+        return uctest::awaitInput("the click on the third row to reach the list");
     });
     menu->onMouseDown(UPoint(2, 2));
     EXPECT_EQ(value->getValue(), 2);

@@ -68,7 +68,7 @@ TEST_F(OnScreenDialog, APersonTypesANameAndAPasswordAndEndsTheDialog)
                 sent = SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
                 return true;
             }
-            return uctest::awaitInput(); // the input travels through the display server
+            return uctest::awaitInput("the typed name, password and ending to reach the dialog"); // through the display server
         });
         CmCString name("given");
         CmCString password("secret");

@@ -1,5 +1,5 @@
 #include "core/CmRef.h"
-#include "core/tests/CmTestWait.h"
+#include "core/tests/CmTestWaitUntil.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
@@ -743,7 +743,7 @@ TEST_F(ControllerFixture, FaultsInIdleReceiversAndTimersLeaveNoFlagSetAndNoLockH
     CmRef<LogReceiver> other = cmNew<LogReceiver>();
     IdleThreadWork work{controller(), other.get()};
     HANDLE thread = CreateThread(nullptr, 0, &addAndRemoveIdleReceiver, &work, 0, nullptr);
-    EXPECT_EQ(WaitForSingleObject(thread, testwait::kHangGuardMs), WAIT_OBJECT_0) << "the idle lock was left held";
+    EXPECT_TRUE(testwait::signalled(thread, "the other thread to add and remove its idle receiver")) << "the idle lock was left held";
     CloseHandle(thread);
     controller()->removeIdleReceiver(faulty.get());
     controller()->removeIdleReceiver(plugin.get());

@@ -145,7 +145,8 @@ TEST_F(OnScreenDragDrop, TheSystemDragLoopCarriesThePackToTheViewUnderTheMouse)
     SetCursorPos(start.h, start.v);
     sendMouse(MOUSEEVENTF_LEFTDOWN, start.h, start.v);
     // The drag loop starts with the button held: the press has reached this thread.
-    ASSERT_TRUE(uctest::pumpUntil([] { return (GetKeyState(VK_LBUTTON) & 0x8000) != 0; }));
+    ASSERT_TRUE(uctest::pumpUntil("the press to reach this thread",
+                                  [] { return (GetKeyState(VK_LBUTTON) & 0x8000) != 0; }));
     UController::setMouseDown(start, 1);
     auto text = CmRef<CmString>::adopt(new CmString("carried"));
     gDragScript = Script();

@@ -663,7 +663,7 @@ TEST_F(OnScreenPopupList, AClickOnAnEntryChoosesItAndAClickElsewhereDismissesThe
                 SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
                 return true;
             }
-            return uctest::awaitInput();
+            return uctest::awaitInput(std::string("the ") + c.name + " to reach the list");
         });
         bool chosen = client.popup(UPoint(100, 100), &row, &column, 0);
         EXPECT_EQ(c.chosen, chosen);
@@ -705,7 +705,7 @@ TEST_F(OnScreenPopupList, PointsCutAwayByTheClientsShapeBelongToTheWindowBelow)
             SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
             return true;
         }
-        return uctest::awaitInput();
+        return uctest::awaitInput("the click on the cut-away part to reach the window below");
     });
     EXPECT_FALSE(client.popup(UPoint(150, 150), &row, &column, 0));
     EXPECT_EQ(popupHandle, kept);

@@ -2,7 +2,6 @@
 // the document window's procedure and the shared message handling to the view under the pointer and to
 // the focus view.
 #include "core/CmRef.h"
-#include "core/tests/CmTestWait.h"
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
@@ -71,17 +70,13 @@ protected:
         window = nullptr;
         uctest::ControllerFixture::TearDown();
     }
-    // Delivers what is queued: five rounds, or until the log holds the wanted entries (for input that
-    // travels through the display server of a loaded machine; only the hang guard ends that wait sooner).
-    void pump(size_t wanted = 0)
+    // Delivers what is queued: five rounds.
+    void pump() { uctest::pumpMessages(5); }
+    // Delivers what comes until the log holds the wanted entries: input travels through the display server
+    // of a loaded machine. False, failing the test, when only the hang guard ended the wait.
+    [[nodiscard]] bool pumpUntilLogged(size_t wanted)
     {
-        if (wanted == 0) {
-            uctest::pumpMessages(5);
-            return;
-        }
-        for (const DWORD start = GetTickCount();
-             log.size() < wanted && GetTickCount() - start < testwait::kHangGuardMs;)
-            uctest::pumpMessages(1);
+        return uctest::pumpUntil(std::to_string(wanted) + " entries in the input log", [&] { return log.size() >= wanted; });
     }
     void click(UView* view, const UPoint& local)
     {
@@ -116,13 +111,13 @@ using namespace uwindowinputtest;
 TEST_F(OnScreenWindowInput, PressesReachTheViewUnderThePointer)
 {
     click(right, UPoint(20, 30));
-    pump(2);
+    ASSERT_TRUE(pumpUntilLogged(2));
     EXPECT_EQ(log, (InputLog{"right.down:20,30", "right.up:20,30"}));
     EXPECT_EQ(UController::getMouseDownButtons(), UController::kPrimaryButton);
 
     log.clear();
     click(left, UPoint(5, 6));
-    pump(2);
+    ASSERT_TRUE(pumpUntilLogged(2));
     EXPECT_EQ(log, (InputLog{"left.down:5,6", "left.up:5,6"}));
     // The press made the focusable view the focus view.
     EXPECT_EQ(controller()->getFocusView(), left);
@@ -132,6 +127,6 @@ TEST_F(OnScreenWindowInput, KeysReachTheFocusView)
 {
     controller()->setFocusView(right);
     type('K');
-    pump(1);
+    ASSERT_TRUE(pumpUntilLogged(1));
     EXPECT_EQ(log, (InputLog{"right.key:" + std::to_string('K' + 0x50)}));
 }
