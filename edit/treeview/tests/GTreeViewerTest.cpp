@@ -473,6 +473,23 @@ TEST_F(GTreeViewerInput, ASelectionDragEndsWithItsPressWhereverAndHoweverThatEnd
     }
 }
 
+// A Shift-drag from "Drums" down to "Lead" and back, let go on "Keys": taken as it comes or all at once
+// late, the selection runs to the row of the release.
+TEST_F(GTreeViewerInput, ASelectionDragTakenLateEndsAtTheRowOfTheRelease)
+{
+    for (bool late : {false, true}) {
+        SCOPED_TRACE(late ? "late" : "as it comes");
+        GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+        click(viewer, nameAt(viewer, 1));
+        setKeys(UKeyCode::kShift);
+        playQueued(viewer, nameAt(viewer, 2), {nameAt(viewer, 3), nameAt(viewer, 4), nameAt(viewer, 3)}, late);
+        setKeys(0);
+        EXPECT_EQ(Names({"Bass", "Drums", "Keys"}), selected(viewer));
+        window->removeView(viewer);
+        viewer->release();
+    }
+}
+
 TEST_F(GTreeViewerInput, ARubberBandIsDrawnWhileTheMouseIsHeldAndErasedAfter)
 {
     // The same drag from "Bass" down to "Keys" with and without the band, each into its own canvas.

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 namespace gesturetest {
@@ -159,6 +160,66 @@ protected:
         input.onTick = nullptr;
         input.down[VK_LBUTTON] = false;
         setKeys(0);
+        return result;
+    }
+
+    // A press of the button at the view's local point and a drag along the path (local points), let go at
+    // its last point, each move and the release coming through the queue of mouse messages. As it comes:
+    // 5 ms a point, each waiting for the loop as it happens. Late: nothing reaches the loop for 50 ms, then
+    // the moves and the release wait all at once, while the buttons' state already reads released and the
+    // pointer is far away. `pressIt` runs the view's press handling (null: onMouseDown at the press point);
+    // answers its answer.
+    bool playQueued(UView* view, const UPoint& press, const std::vector<UPoint>& path, bool late,
+                    int32 button = UController::kPrimaryButton, const std::function<bool()>& pressIt = nullptr)
+    {
+        const int32 vk = button == UController::kMiddleButton ? VK_MBUTTON : VK_LBUTTON;
+        const uint32 keys = (button == UController::kMiddleButton ? MK_MBUTTON : MK_LBUTTON) |
+                            (input.down[VK_SHIFT] ? MK_SHIFT : 0) | (input.down[VK_CONTROL] ? MK_CONTROL : 0);
+        // The places on the screen as the view lies at the press (a drag may move the view).
+        auto screen = [view](const UPoint& local) {
+            UPoint at(local);
+            view->localToScreen(at);
+            return at;
+        };
+        std::vector<UPoint> places;
+        for (const UPoint& p : path)
+            places.push_back(screen(p));
+        const UPoint away = screen(UPoint(-300, -300));
+        input.pointerQueue.clear();
+        input.cursor = screen(press);
+        input.down[vk] = true;
+        UController::setMouseDown(input.cursor, button);
+        UController::setDoubleClickState(0);
+        const uint32 start = input.ticks;
+        bool queued = false;
+        size_t next = 0;
+        input.onTick = [&](uctest::ScriptedInput& in) {
+            const uint32 now = ++in.ticks - start;
+            if (!late) {
+                for (const size_t step = now / 5; next <= places.size() && next <= step; ++next) {
+                    if (next >= 1) {
+                        in.cursor = places[next - 1];
+                        in.queueMove(in.cursor, keys);
+                    }
+                    if (next == places.size()) {
+                        in.queueRelease();
+                        in.down[vk] = false;
+                    }
+                }
+            } else if (now >= 50 && !queued) {
+                queued = true;
+                for (const UPoint& p : places)
+                    in.queueMove(p, keys);
+                in.cursor = places.back();
+                in.queueRelease();
+                in.cursor = away;
+                in.down[vk] = false;
+            }
+        };
+        const bool result = pressIt ? pressIt() : view->onMouseDown(press);
+        input.onTick = nullptr;
+        input.down[vk] = false;
+        input.pointerQueue.clear();
         return result;
     }
 

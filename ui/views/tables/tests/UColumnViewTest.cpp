@@ -377,6 +377,22 @@ TEST_F(UColumnViewTest, DraggingABorderResizesDownToTheMinimumWidth)
     }
 }
 
+// A border dragged out, in past the minimum and let go at 130: taken as it comes or all at once late, the
+// width is the one of the release's place.
+TEST_F(UColumnViewTest, ABorderDragTakenLateEndsAtTheWidthOfTheRelease)
+{
+    for (bool late : {false, true}) {
+        SCOPED_TRACE(late ? "late" : "as it comes");
+        auto list = headerColumns({100, 100});
+        UColumnView* view = header(list);
+        view->onMouseMove(UPoint(100, 10));
+        ASSERT_NE(nullptr, view->getResizeColumn());
+        playQueued(view, UPoint(100, 10), {UPoint(180, 10), UPoint(5, 10), UPoint(130, 10)}, late);
+        EXPECT_EQ(130, list->findColumn(0)->width);
+        window->removeAllViews();
+    }
+}
+
 TEST_F(UColumnViewTest, ADoubleClickOnABorderAsksTheWidthProvider)
 {
     struct Case

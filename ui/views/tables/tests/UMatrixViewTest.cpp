@@ -572,6 +572,19 @@ TEST_F(UMatrixViewInput, DraggingOutAndBackShrinksTheRangeToTheMouse)
     EXPECT_EQ(selectedRows(view), (std::vector<int32>{2, 3, 4, 5, 6, 8}));
 }
 
+// Out to the last row, up above the press and back, let go on row 7: taken as it comes or all at once late,
+// the range runs from the press to the row of the release.
+TEST_F(UMatrixViewInput, ADragTakenLateSelectsUpToTheRowOfTheRelease)
+{
+    for (bool late : {false, true}) {
+        SCOPED_TRACE(late ? "late" : "as it comes");
+        UMatrixView* view = make(UMatrixView::kRowSelection, new RecordingDef(), 10);
+        playQueued(view->getMatrixClient(), rowPoint(5), {rowPoint(9), rowPoint(2), rowPoint(7)}, late);
+        EXPECT_EQ(selectedRows(view), (std::vector<int32>{5, 6, 7}));
+        window->removeAllViews();
+    }
+}
+
 TEST_F(UMatrixViewInput, SimpleClickDefersTheSingleSelectionToTheDefinition)
 {
     auto def = new RecordingDef();
