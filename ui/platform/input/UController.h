@@ -202,12 +202,24 @@ public:
     bool isDragStart();
     // The pointer (screen): while a press runs, the place of the input it took last.
     static UPoint getMousePosition();
-    // The place (screen) of the mouse input being handled: a running press's place, else the place of
-    // the mouse message that the loop is dispatching, else the pointer's.
+    // The place (screen) of the mouse input being handled: a running press's place, else where the pointer
+    // was when the message being processed was made.
     static UPoint getInputPosition();
-    // The buttons held with the mouse message that the loop is dispatching (its MK_ flags), else the
-    // buttons held now.
+    // The buttons held with the mouse message that a window handles (inside a MouseMessageScope), else
+    // the buttons held now.
     static int32 getInputButtons();
+    // While it lives, the mouse message with these key flags (its MK_ flags) is being handled.
+    class MouseMessageScope
+    {
+    public:
+        explicit MouseMessageScope(uint32 keys);
+        ~MouseMessageScope();
+        MouseMessageScope(const MouseMessageScope&) = delete;
+        MouseMessageScope& operator=(const MouseMessageScope&) = delete;
+
+    private:
+        int32 previous;
+    };
     // Puts the pointer at the screen point; refused (false) while a mouse button is held: moving the
     // pointer then can end the press's hold on the mouse (Wine's X11 driver grabs the pointer for the warp
     // and lets it go, which ends the X server's implicit grab of the press), and its release would be lost.

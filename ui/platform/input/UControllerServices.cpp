@@ -238,25 +238,37 @@ UPoint UController::getMousePosition()
 
 UPoint UController::getInputPosition()
 {
-    if (!UMousePress::current() && isUIThread()) {
-        const MSG& handled = UControllerState::get().message;
-        if (handled.message >= WM_MOUSEFIRST && handled.message <= WM_MOUSELAST)
-            return UPoint(handled.pt.x, handled.pt.y);
-    }
-    return getMousePosition();
+    if (UMousePress* press = UMousePress::current())
+        if (isUIThread())
+            return press->where();
+    return UInputSource::get().getMessagePosition();
 }
+
+namespace {
+
+// The key flags (MK_) of the mouse message being handled by a window, while one is; -1 outside.
+int32& uhandledMouseKeys()
+{
+    static int32 keys = -1;
+    return keys;
+}
+
+} // namespace
+
+UController::MouseMessageScope::MouseMessageScope(uint32 keys) : previous(uhandledMouseKeys())
+{
+    uhandledMouseKeys() = int32(keys & 0xFFFF);
+}
+
+UController::MouseMessageScope::~MouseMessageScope() { uhandledMouseKeys() = previous; }
 
 int32 UController::getInputButtons()
 {
-    if (isUIThread()) {
-        const MSG& handled = UControllerState::get().message;
-        if (handled.message >= WM_MOUSEFIRST && handled.message <= WM_MOUSELAST && handled.message != WM_MOUSEWHEEL) {
-            const WPARAM keys = handled.wParam;
-            return ((keys & MK_LBUTTON) ? int32(kPrimaryButton) : 0) | ((keys & MK_MBUTTON) ? int32(kMiddleButton) : 0) |
-                   ((keys & MK_RBUTTON) ? int32(kSecondaryButton) : 0);
-        }
-    }
-    return getMouseButtons();
+    const int32 keys = uhandledMouseKeys();
+    if (keys < 0 || !isUIThread())
+        return getMouseButtons();
+    return ((keys & MK_LBUTTON) ? int32(kPrimaryButton) : 0) | ((keys & MK_MBUTTON) ? int32(kMiddleButton) : 0) |
+           ((keys & MK_RBUTTON) ? int32(kSecondaryButton) : 0);
 }
 
 bool UController::setMousePosition(const UPoint& where)

@@ -21,6 +21,11 @@ public:
     bool areButtonsSwapped() override { return GetSystemMetrics(SM_SWAPBUTTON) != 0; }
     uint32 getTickCount() override { return GetTickCount(); }
     uint32 getMessageTime() override { return uint32(GetMessageTime()); }
+    UPoint getMessagePosition() override
+    {
+        const DWORD packed = GetMessagePos();
+        return UPoint(int16(LOWORD(packed)), int16(HIWORD(packed)));
+    }
     uint32 getDoubleClickTime() override { return GetDoubleClickTime(); }
     void sleep(uint32 milliseconds) override { Sleep(milliseconds); }
     uint32 takeQueuedInput() override

@@ -35,6 +35,8 @@ public:
     virtual uint32 getTickCount() = 0;
     // The time of the message being processed (GetMessageTime).
     virtual uint32 getMessageTime() = 0;
+    // Where the pointer was when the message being processed was made, screen coordinates (GetMessagePos).
+    virtual UPoint getMessagePosition() = 0;
     // The longest pause between the presses of a double click (GetDoubleClickTime).
     virtual uint32 getDoubleClickTime() = 0;
     // The calling thread waits (Sleep).

@@ -112,6 +112,8 @@ public:
         return ticks;
     }
     uint32 getMessageTime() override { return messageTime; }
+    // The place of the message being processed: the pointer's, unless the test gives one.
+    UPoint getMessagePosition() override { return messagePlaceGiven ? messagePlace : cursor; }
     uint32 getDoubleClickTime() override { return doubleClickTime; }
     void sleep(uint32 milliseconds) override
     {
@@ -165,6 +167,8 @@ public:
     bool swapped = false;
     uint32 ticks = 1000;
     uint32 messageTime = 1000;
+    bool messagePlaceGiven = false;
+    UPoint messagePlace;
     uint32 doubleClickTime = 500;
     int tickReads = 0;
     std::vector<uint32> sleeps;
@@ -193,6 +197,7 @@ public:
     bool areButtonsSwapped() override { return next.areButtonsSwapped(); }
     uint32 getTickCount() override { return next.getTickCount(); }
     uint32 getMessageTime() override { return next.getMessageTime(); }
+    UPoint getMessagePosition() override { return next.getMessagePosition(); }
     uint32 getDoubleClickTime() override { return next.getDoubleClickTime(); }
     void sleep(uint32 milliseconds) override { next.sleep(milliseconds); }
     uint32 takeQueuedInput() override { return next.takeQueuedInput(); }

@@ -519,6 +519,7 @@ int32 handleWindowMessage(HWND handle, uint32 message, uintptr_t wParam, intptr_
         return handleControlColor(reinterpret_cast<HDC>(wParam), lParam);
     case WM_MOUSEMOVE:
         if (window) {
+            const UController::MouseMessageScope handled{uint32(wParam)};
             window->onMouseMove(clientPoint(lParam));
             window->relayToolTipEvent(handle, message, wParam, lParam);
         }

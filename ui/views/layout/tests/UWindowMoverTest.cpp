@@ -339,6 +339,34 @@ TEST_F(UWindowMoverTest, AMovableWindowFollowsMouseMovesUntilTheButtonIsReleased
     global->stopMove();
 }
 
+// Moves and the release handled late, when the button is already up and the pointer far away: each takes
+// the window to where that message happened, with the button it was made with.
+TEST_F(UWindowMoverTest, MovesAndTheReleaseHandledLateMoveTheWindowToTheirOwnPlaces)
+{
+    uctest::ScriptedInput late;
+    UWindowMover* global = UWindowMover::createGlobal();
+    auto window = makeWindow(UWindowMover::kMovable);
+    late.cursor = UPoint(50, 20);
+    late.down[VK_LBUTTON] = true;
+    UController::setMouseDown(late.cursor, UController::kPrimaryButton);
+    ASSERT_TRUE(window->onMouseDown(UPoint(50, 20)));
+    // By the time the loop handles them the button is up and the pointer elsewhere.
+    late.down[VK_LBUTTON] = false;
+    late.cursor = UPoint(400, 300);
+    late.messagePlaceGiven = true;
+    late.messagePlace = UPoint(80, 50);
+    {
+        const UController::MouseMessageScope move{MK_LBUTTON};
+        EXPECT_TRUE(window->onMouseMove(UPoint(80, 50)));
+    }
+    EXPECT_EQ(window->getFrame(), URect(30, 30, 230, 180));
+    late.messagePlace = UPoint(110, 70);
+    window->onMouseUp(UPoint(110, 70));
+    EXPECT_FALSE(global->isMoving());
+    EXPECT_EQ(window->getFrame(), URect(60, 50, 260, 200)) << "the window ends where the release puts it";
+    UWindowMover::releaseGlobal();
+}
+
 TEST_F(UWindowMoverTest, AFramelessResizableWindowShowsTheSizeCursorsOverItsBorder)
 {
     auto window = makeWindow(kResizable);
