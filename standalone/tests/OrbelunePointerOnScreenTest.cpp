@@ -12,6 +12,7 @@
 #include "standalone/OrbeluneSetupDialog.h"
 #include "standalone/tests/StandaloneTestSupport.h"
 #include "standalone/tests/XServerInput.h"
+#include "ui/controls/buttons/UHoverPad.h"
 #include "ui/controls/text/UValueBox.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UPoint.h"
@@ -19,6 +20,8 @@
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/tests/UScreenTestWindow.h"
+#include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/windows/UWindow.h"
 
 #include <gtest/gtest.h>
@@ -519,6 +522,135 @@ TEST_F(OnScreenScreenEdges, FromABoxAtAnyEdgeThePointerPushedToTheScreensEdgeRea
     application->release();
     ASSERT_TRUE(ran) << script.stuckAt;
     ASSERT_EQ(script.steps.size(), script.done.size());
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Modifiers held while another program has the keyboard
+//------------------------------------------------------------------------------------------------------------
+
+struct WindowSearch
+{
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK findShownWindowOf(HWND window, LPARAM data)
+{
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->process && IsWindowVisible(window) && !GetWindow(window, GW_OWNER)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The shown top-level window of the process, or null.
+HWND shownWindowOf(DWORD process)
+{
+    WindowSearch search = {process, nullptr};
+    EnumWindows(&findShownWindowOf, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+class OnScreenModifierPad : public ProgramFixture
+{
+};
+
+// A hover pad that hovers only while a modifier is held, in a window of the program; another program (the
+// system's text editor) has the keyboard when the person presses Shift, Ctrl or Alt there and moves the
+// mouse over the pad: it hovers; with the key let go, a move clears it.
+TEST_F(OnScreenModifierPad, AModifierHeldWhileAnotherProgramHasTheKeyboardCountsForTheMovesOverThePad)
+{
+    ASSERT_TRUE(xserver_input::available()) << xserver_input::problem();
+    forgetSettings();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION other = {};
+    char command[] = "notepad.exe";
+    ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &other));
+    struct Key
+    {
+        const char* name;
+        int32 virtualKey;
+    };
+    const Key keys[] = {{"shift", VK_SHIFT}, {"ctrl", VK_CONTROL}, {"alt", VK_MENU}};
+    CmRef<UWindow> padWindow;
+    HWND padNative = nullptr;
+    CmRef<UValue> hover;
+    std::thread person;
+    std::atomic<bool> done{false}, given{true};
+    std::vector<std::string> missed;
+    testwait::OffThread personWaits;
+    LoopScript script;
+    // The setup dialog of the first start holds the other windows of the program while it is open.
+    script.add("the setup dialog closed", [&] {
+        static_cast<UValue*>(setupDialog()->getController()->getObjectByName("close"))->setIntValueEx(1, true);
+    }, [] { return painted(setupDialog()) && painted(editorWindow()); });
+    script.add("a modifier pad, and the other program", [&] {
+        // A window of the program that stays up while another program is active (panels hide then).
+        padWindow = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 200, 160), 0));
+        UHoverPad* pad = new UHoverPad(URect(0, 0, 200, 160), nullptr, UHoverPad::kModifierOnly);
+        hover = pad->getValueObject();
+        padWindow->addView(pad);
+        padNative = uctest::showOnScreen(padWindow, 800, 560, 200, 160);
+        UController::getInstance()->addDocumentWindow(padWindow);
+        UPoint corner(0, 0);
+        pad->localToScreen(corner);
+        person = std::thread([&, corner] {
+            HWND editor = nullptr;
+            bool ok = testwait::until("the other program's window",
+                                      [&] { return (editor = shownWindowOf(other.dwProcessId)) != nullptr; }, &personWaits);
+            if (ok)
+                SetWindowPos(editor, HWND_TOPMOST, 10, 560, 300, 160, SWP_SHOWWINDOW);
+            auto onPad = [&](int32 step) { return xserver_input::moveTo(corner.h + 40 + 10 * step, corner.v + 40 + 5 * step); };
+            ok = ok && onPad(0) && xserver_input::moveTo(corner.h - 60, corner.v + 40);
+            for (const Key& key : keys) {
+                if (!ok)
+                    break;
+                // The other program takes the keyboard with a click, and the key goes down there.
+                ok = xserver_input::moveTo(160, 640) && xserver_input::press() && xserver_input::release() &&
+                     testwait::until("the other program to have the keyboard",
+                                     [&] { return GetForegroundWindow() == editor; }, &personWaits) &&
+                     xserver_input::keyDown(key.name) &&
+                     testwait::until(std::string("the system to hold ") + key.name,
+                                     [&] { return (GetAsyncKeyState(key.virtualKey) & 0x8000) != 0; }, &personWaits);
+                // Over the pad with the key held: the pad hovers.
+                for (int32 step = 1; ok && step <= 3; ++step)
+                    ok = onPad(step);
+                if (ok && !testwait::until(std::string("the pad to hover with ") + key.name + " held",
+                                           [&] { return hover->getIntValue() == 1; }, &personWaits))
+                    missed.push_back(key.name);
+                ok = xserver_input::keyUp(key.name) && ok;
+                // The key let go, a move over the pad clears it.
+                ok = ok && onPad(4) && onPad(5) &&
+                     testwait::until("the pad to clear", [&] { return hover->getIntValue() == 0; }, &personWaits);
+                ok = ok && xserver_input::moveTo(corner.h - 60, corner.v + 40);
+            }
+            given = ok;
+            done = true;
+        });
+    }, [] { return !setupDialog() && painted(editorWindow()); });
+    script.add("the pad hovered for each key", [&] {
+        person.join();
+        personWaits.tell();
+        EXPECT_TRUE(given) << xserver_input::problem();
+        EXPECT_TRUE(missed.empty()) << "missed: " << (missed.empty() ? "" : missed[0]);
+        UController::getInstance()->getDesktop()->getDocumentPlane()->removeView(padWindow);
+        uctest::closeOnScreen(padWindow, padNative);
+        padWindow = nullptr;
+    }, [&] { return done.load(); });
+    ProgramApplication* application = makeApplication();
+    const bool ran = script.run(application, testwait::kHangGuardMs);
+    if (person.joinable())
+        person.join();
+    application->release();
+    TerminateProcess(other.hProcess, 0);
+    WaitForSingleObject(other.hProcess, testwait::kHangGuardMs);
+    CloseHandle(other.hProcess);
+    CloseHandle(other.hThread);
+    ASSERT_TRUE(ran) << script.stuckAt;
 }
 
 } // namespace orbelune_pointer_onscreen

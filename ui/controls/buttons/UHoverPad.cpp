@@ -18,10 +18,12 @@ UHoverPad* watchingPad = nullptr;
 
 UValue* newPadValue() { return new UIntValue(0, 100); }
 
+// The modifiers of the input being handled, as the controller keeps them: those made with a press, those
+// held now for the pointer's tracking.
 int32 heldModifiers()
 {
     UController* controller = UController::getInstance();
-    return controller ? controller->updateModifiersFromMessage() : 0;
+    return controller ? controller->getModifiers() : 0;
 }
 
 } // namespace

@@ -270,7 +270,7 @@ public:
     int32 updateModifiersFromMessage();
     // The modifier mask of a mouse message: Shift and Ctrl as its key flags (MK_SHIFT, MK_CONTROL) give
     // them, held when it was made whichever program had the keyboard; Alt, which mouse messages do not
-    // carry, as the keyboard has it now. Kept as the controller's mask.
+    // carry, when the thread's key state or the keyboard now holds it. Kept as the controller's mask.
     int32 updateModifiersFromPointer(uint32 keys);
     int32 getModifiers() const { return modifiers; }
     void setModifiers(int32 mask) { modifiers = mask; }

@@ -161,8 +161,11 @@ int32 UController::updateModifiersFromMessage()
 
 int32 UController::updateModifiersFromPointer(uint32 keys)
 {
+    UInputSource& input = UInputSource::get();
+    uint8 states[256] = {};
+    const bool altWithMessage = input.getKeyboardState(states) && (states[VK_MENU] & 0x80) != 0;
     modifiers = ((keys & MK_SHIFT) ? kShift : 0) | ((keys & MK_CONTROL) ? kCtrl : 0) |
-                (UInputSource::get().isKeyDown(VK_MENU) ? kAlt : 0);
+                ((altWithMessage || input.isKeyDown(VK_MENU)) ? kAlt : 0);
     return modifiers;
 }
 

@@ -165,7 +165,7 @@ void UController::dispatchMessageGuarded(bool& result)
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-        updateModifiersFromMessage();
+        updateModifiersFromPointer(uint32(msg.wParam));
         // fall through
     case WM_MOUSEMOVE:
     case WM_MOUSEWHEEL:
@@ -275,6 +275,8 @@ bool UController::idle(bool fromTimer)
     if (!mouseTrackingSuspended && !modalOwner && !state.waitCursor) {
         UPoint where = input.getCursorPosition();
         if (where != lastMousePosition) {
+            // The pointer as it is now, with the keys held now (whichever program has the keyboard).
+            updateModifiers();
             trackMouse(where);
             lastMousePosition = where;
         }

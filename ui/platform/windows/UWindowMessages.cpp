@@ -187,7 +187,7 @@ int32 handlePress(HWND handle, UWindow* window, UINT message, WPARAM wParam, LPA
         return -1;
     UController* ui = UController::getInstance();
     if (ui)
-        ui->updateModifiersFromMessage();
+        ui->updateModifiersFromPointer(uint32(wParam));
     if (!window)
         return -1;
     window->relayToolTipEvent(handle, message, wParam, lParam);
@@ -205,7 +205,7 @@ int32 handleRelease(HWND handle, UWindow* window, UINT message, WPARAM wParam, L
 {
     UController* ui = UController::getInstance();
     if (ui)
-        ui->updateModifiersFromMessage();
+        ui->updateModifiersFromPointer(uint32(wParam));
     UDesktop* desktop = ui ? ui->getDesktop() : nullptr;
     UWindow* modal = desktop ? desktop->getTopModalWindow() : nullptr;
     if (!window || (ui && ui->isModalRunning() && modal && modal != window && !ui->getModalOwner()))
