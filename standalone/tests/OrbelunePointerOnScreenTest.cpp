@@ -262,6 +262,22 @@ private:
     std::atomic<bool> armed{false};
 };
 
+// The program run with a person on a thread of their own: the script, then the person's thread joined and
+// the program let go; true when every step ran.
+class PersonFixture : public ProgramFixture
+{
+protected:
+    bool runWithPerson(LoopScript& script, std::thread& person)
+    {
+        ProgramApplication* application = makeApplication();
+        const bool ran = script.run(application, testwait::kHangGuardMs);
+        if (person.joinable())
+            person.join();
+        application->release();
+        return ran && script.steps.size() == script.done.size();
+    }
+};
+
 // The setup dialog's tempo box and the screen point of its field's centre.
 UValueBox* tempoBox() { return static_cast<UValueBox*>(findControlOf(setupDialog(), "UValueBox", setupValue("tempo"))); }
 POINT fieldCentre(UValueBox* box)
@@ -288,7 +304,7 @@ bool popupHasTheMouse(DWORD uiThread)
     return capture && capture != setupDialog()->getWindowHandle() && capture != editorWindow()->getWindowHandle();
 }
 
-class OnScreenLateInput : public ProgramFixture
+class OnScreenLateInput : public PersonFixture
 {
 };
 
@@ -358,13 +374,7 @@ TEST_F(OnScreenLateInput, TheValueIsTheOneOfTheReleasesPlaceHoweverLateTheLoopTa
         EXPECT_EQ(asItCame, setupValue("tempo")->getIntValue());
         EXPECT_EQ(nullptr, GetCapture()) << "the press gave the mouse back";
     }, ended);
-    ProgramApplication* application = makeApplication();
-    const bool ran = script.run(application, testwait::kHangGuardMs);
-    if (person.joinable())
-        person.join();
-    application->release();
-    ASSERT_TRUE(ran) << script.stuckAt;
-    ASSERT_EQ(script.steps.size(), script.done.size());
+    ASSERT_TRUE(runWithPerson(script, person));
 
     FDefaultPool stored;
     ASSERT_TRUE(stored.load());
@@ -412,7 +422,7 @@ const EdgeCase kEdgeCases[] = {
 // How far from the edge the press is.
 const int32 kFromEdge = 8;
 
-class OnScreenScreenEdges : public ProgramFixture
+class OnScreenScreenEdges : public PersonFixture
 {
 };
 
@@ -515,13 +525,7 @@ TEST_F(OnScreenScreenEdges, FromABoxAtAnyEdgeThePointerPushedToTheScreensEdgeRea
         });
     }
     script.add("the last case", [&] { checkLast(); }, [&] { return ended(); });
-    ProgramApplication* application = makeApplication();
-    const bool ran = script.run(application, testwait::kHangGuardMs);
-    if (person.joinable())
-        person.join();
-    application->release();
-    ASSERT_TRUE(ran) << script.stuckAt;
-    ASSERT_EQ(script.steps.size(), script.done.size());
+    ASSERT_TRUE(runWithPerson(script, person));
 }
 
 //------------------------------------------------------------------------------------------------------------
@@ -554,7 +558,7 @@ HWND shownWindowOf(DWORD process)
     return search.found;
 }
 
-class OnScreenModifierPad : public ProgramFixture
+class OnScreenModifierPad : public PersonFixture
 {
 };
 
@@ -641,16 +645,12 @@ TEST_F(OnScreenModifierPad, AModifierHeldWhileAnotherProgramHasTheKeyboardCounts
         uctest::closeOnScreen(padWindow, padNative);
         padWindow = nullptr;
     }, [&] { return done.load(); });
-    ProgramApplication* application = makeApplication();
-    const bool ran = script.run(application, testwait::kHangGuardMs);
-    if (person.joinable())
-        person.join();
-    application->release();
+    const bool ran = runWithPerson(script, person);
     TerminateProcess(other.hProcess, 0);
     WaitForSingleObject(other.hProcess, testwait::kHangGuardMs);
     CloseHandle(other.hProcess);
     CloseHandle(other.hThread);
-    ASSERT_TRUE(ran) << script.stuckAt;
+    ASSERT_TRUE(ran);
 }
 
 } // namespace orbelune_pointer_onscreen

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/CmRef.h"
+#include "ui/controls/values/UScrollValue.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UWindow.h"
@@ -47,6 +48,18 @@ public:
     std::vector<uint32> ticks;
     std::vector<float> positions;
 };
+
+// A scroll value of 0 to 100 at 50, stepping by 1 a line and 2 a page (a page of 2).
+inline CmRef<UScrollValue> halfwayScrollValue()
+{
+    CmRef<UScrollValue> value = CmRef<UScrollValue>::adopt(new UScrollValue());
+    value->setMax(100);
+    value->setValue(50);
+    value->setPageSize(2);
+    value->setLineStep(1);
+    value->setPageStep(2);
+    return value;
+}
 
 // Makes a scheme with the default colours and some known ones the current scheme (the caller clears it
 // with UScheme::setCurrent(nullptr)): "buttonface" C0C0C0, "buttonbottom" 404040, "buttontop2" E0E0E0,

@@ -46,12 +46,7 @@ protected:
     // before and after.
     std::pair<int32, int32> run(const Kind& kind, bool late)
     {
-        CmRef<UScrollValue> value = CmRef<UScrollValue>::adopt(new UScrollValue());
-        value->setMax(100);
-        value->setValue(50);
-        value->setPageSize(2);
-        value->setLineStep(1);
-        value->setPageStep(2);
+        CmRef<UScrollValue> value = gesturetest::halfwayScrollValue();
         CmRef<UView> control(place(kind.make(value)));
         UValue* watched = kind.watched ? kind.watched(control) : value.get();
         const int32 before = watched->getIntValue();

@@ -64,12 +64,7 @@ protected:
     // release.
     Outcome run(const Kind& kind, PressEnd end)
     {
-        CmRef<UScrollValue> value = CmRef<UScrollValue>::adopt(new UScrollValue());
-        value->setMax(100);
-        value->setValue(50);
-        value->setPageSize(2);
-        value->setLineStep(1);
-        value->setPageStep(2);
+        CmRef<UScrollValue> value = gesturetest::halfwayScrollValue();
         CmRef<gesturetest::TimedTarget> changes = cmNew<gesturetest::TimedTarget>(input);
         value->setTarget(changes, 0, false);
         CmRef<UView> control(place(kind.make(value))); // beside the window's own reference
