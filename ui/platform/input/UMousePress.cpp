@@ -110,6 +110,10 @@ bool UMousePress::takeInput()
 {
     UInputSource& input = UInputSource::get();
     UController* controller = UController::getInstance();
+    // The buttons are read before the queue: reading them can take in what the system's input has for
+    // the thread (Wine reads the display server's events then), so that a release they no longer hold is
+    // in the queue when it is looked at.
+    const bool buttonsUp = UController::getMouseButtons() == 0;
     UPointerInput next;
     while (input.peekPointerInput(next)) {
         const bool release = isButtonRelease(next.message);
@@ -131,7 +135,7 @@ bool UMousePress::takeInput()
     // Nothing waits. With a button held the pointer is where the system has it now; with none the release
     // came before (another loop took it, or it came before this press began): the place taken last is the
     // last one known before it.
-    if (UController::getMouseButtons() == 0)
+    if (buttonsUp)
         released = releaseTaken = true;
     else
         place = input.getCursorPosition();
