@@ -2,8 +2,9 @@
 // system's input queue, as a person's arrive): the press that ends the splash hold reaches no window,
 // however long or short it is; the setup dialog resized by its frame is drawn as a freshly opened one of
 // that size; while an alert or the about box is open the program's other windows take neither keys,
-// menus, wheel nor mouse, and the click that ends the about box reaches no window; the tempo's slider
-// dragged out past the setup dialog's edge lets go at the release over the desktop.
+// menus, wheel nor mouse, and the click that ends the about box reaches no window. (Drags of a held
+// button take the X server's road, OrbelunePointerOnScreenTest: a button pressed through the system's
+// input queue is not held on the X server, whose next pointer event lets it go again.)
 #include "core/tests/CmTestWaitUntil.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
@@ -67,23 +68,6 @@ bool hits(const POINT& where, HWND window)
 {
     HWND hit = WindowFromPoint(where);
     return hit == window || IsChild(window, hit);
-}
-
-BOOL CALLBACK collectShownWindow(HWND window, LPARAM list)
-{
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window))
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-    return TRUE;
-}
-
-// The program's top-level windows that are shown (safe to ask from any thread).
-std::vector<HWND> shownWindows()
-{
-    std::vector<HWND> shown;
-    EnumWindows(&collectShownWindow, reinterpret_cast<LPARAM>(&shown));
-    return shown;
 }
 
 //------------------------------------------------------------------------------------------------------------
@@ -493,88 +477,6 @@ TEST_F(OnScreenPerson, WhileTheAboutBoxIsOpenNothingBehindItStartsAndTheClickTha
         EXPECT_EQ(valuesBefore, parameterValues()) << "the click that ended the box reached the instrument";
     }, [] { return painted(editorWindow()) && !HIWORD(GetQueueStatus(QS_INPUT)); });
     runProgram(script);
-}
-
-TEST_F(OnScreenPerson, TheTempoSliderDraggedOutOfTheDialogLetsGoAtTheReleaseOverTheDesktop)
-{
-    std::atomic<bool> released{false}, moved{false};
-    std::thread person;
-    int32 tempoAtRelease = 0;
-    auto tempo = [] {
-        return static_cast<UValue*>(setupDialog()->getController()->getObjectByName("tempo"));
-    };
-    auto popupSlider = [] {
-        UController* ui = UController::getInstance();
-        return ui && ui->getDesktop() && ui->getDesktop()->findWindowForModel("UPopupSlider", nullptr);
-    };
-    LoopScript script;
-    script.add("a press on the tempo's bar, dragged out past the dialog's edge and let go over the desktop", [&] {
-        UValueBox* box = static_cast<UValueBox*>(findControlOf(setupDialog(), "UValueBox", tempo()));
-        ASSERT_NE(nullptr, box);
-        UPoint onBar(box->getSize().getWidth() / 2, box->getSize().getHeight() - 3);
-        box->localToScreen(onBar);
-        // The desktop point nearest to the dialog's lower left corner.
-        RECT dialogRect;
-        GetWindowRect(setupDialog()->getWindowHandle(), &dialogRect);
-        POINT desktop = {-1, -1};
-        long best = 0;
-        for (int32 y = 4; y < GetSystemMetrics(SM_CYSCREEN); y += 8)
-            for (int32 x = 4; x < GetSystemMetrics(SM_CXSCREEN); x += 8) {
-                const POINT p = {x, y};
-                const long distance = labs(x - dialogRect.left) + labs(y - dialogRect.bottom);
-                if (WindowFromPoint(p) == GetDesktopWindow() && (desktop.x < 0 || distance < best)) {
-                    desktop = p;
-                    best = distance;
-                }
-            }
-        ASSERT_GE(desktop.x, 0) << "some of the desktop shows";
-        const POINT bar = {onBar.h, onBar.v};
-        ASSERT_TRUE(hits(bar, setupDialog()->getWindowHandle()));
-        const std::vector<HWND> before = shownWindows();
-        person = std::thread([this, bar, desktop, before, &released] {
-            send({mouseInput(bar, 0), mouseInput(bar, MOUSEEVENTF_LEFTDOWN)});
-            // The popup slider opens under the pointer: a window of the program's that was not shown before.
-            if (!testwait::until("the popup slider to open under the pointer", [&before] {
-                    for (HWND shown : shownWindows())
-                        if (std::find(before.begin(), before.end(), shown) == before.end())
-                            return true;
-                    return false;
-                }, &personWaits)) {
-                send({mouseInput(bar, MOUSEEVENTF_LEFTUP)});
-                return;
-            }
-            POINT from;
-            GetCursorPos(&from);
-            for (int32 step = 1; step <= 10; ++step) {
-                Sleep(40);
-                send({mouseInput({from.x + (desktop.x - from.x) * step / 10, from.y + (desktop.y - from.y) * step / 10}, 0)});
-            }
-            Sleep(100);
-            send({mouseInput(desktop, MOUSEEVENTF_LEFTUP)});
-            released = true;
-        });
-    }, [] { return painted(setupDialog()) && painted(editorWindow()); });
-    script.add("the mouse moved with no button held", [&] {
-        person.join();
-        tempoAtRelease = tempo()->getValue();
-        EXPECT_NE(120, tempoAtRelease) << "the drag moved the tempo";
-        person = std::thread([&moved] {
-            const POINT centre = screenCentre();
-            for (int32 step = 0; step <= 10; ++step) {
-                Sleep(40);
-                send({mouseInput({centre.x - 200 + 40 * step, centre.y + (step % 2) * 30}, 0)});
-            }
-            Sleep(100);
-            moved = true;
-        });
-    }, [&] { return released && !popupSlider(); });
-    script.add("the tempo stays where the release left it", [&] {
-        person.join();
-        EXPECT_EQ(tempoAtRelease, tempo()->getValue());
-        EXPECT_FALSE(popupSlider()) << "the slider went on with its press";
-        EXPECT_EQ(nullptr, GetCapture()) << "the press gave the mouse back";
-    }, [&] { return moved.load(); });
-    runProgram(script, &person);
 }
 
 } // namespace orbelune_input_onscreen
