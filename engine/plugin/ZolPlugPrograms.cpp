@@ -340,9 +340,12 @@ int32 readProgramChunk(ZolPlug& plug, FMemoryStream& s, int64 limit)
     int32 answer = 0;
     if (!plug.request(answer, kZolOpBeginLoadProgram, 0, 0, &info))
         return -1;
-    const bool hostRefuses = answer == 0 && header.pluginId != plug.getEffect()->pluginId;
-    const bool accepted = answer > 0 || (answer == 0 && !hostRefuses);
-    if (hostRefuses || (!chunkProgram && !accepted))
+    // The plug-in answers positive when it takes the program, negative when it refuses it, 0 when it leaves
+    // the host's own checks to decide.
+    if (answer == 0 && header.pluginId != plug.getEffect()->pluginId)
+        return 0;
+    const bool accepted = answer >= 0;
+    if (!chunkProgram && !accepted)
         return 0;
     int32 current = 0;
     if (accepted && !(plug.request(answer, kZolOpBeginSetProgram) && plug.request(current, kZolOpGetProgram) &&
@@ -706,11 +709,12 @@ int32 ZolPlug::readWholeBank(FMemoryStream& stream)
     int32 answer = 0;
     if (!request(answer, kZolOpBeginLoadBank, 0, 0, &info))
         return skipChunk(-1);
-    const bool hostRefuses = answer == 0 && (header.pluginId != effect->pluginId || header.pluginVersion > effect->version ||
-                                             header.count > effect->programCount);
-    const bool accepted = answer > 0 || (answer == 0 && !hostRefuses);
-    if (hostRefuses)
+    // The plug-in answers positive when it takes the bank, negative when it refuses it, 0 when it leaves the
+    // host's own checks to decide.
+    if (answer == 0 && (header.pluginId != effect->pluginId || header.pluginVersion > effect->version ||
+                        header.count > effect->programCount))
         return skipChunk();
+    const bool accepted = answer >= 0;
 
     if (chunkBank) {
         // The plug-in's own refusal of a chunk answers 1, as does its answer to the chunk it was handed.

@@ -51,9 +51,8 @@ CmCString FFileReplacement::newFileName(const char* targetName, int32 choice)
     return name;
 }
 
-int32 FFileReplacement::choiceOf(const char* name, const char* targetName)
+int32 FFileReplacement::choiceOf(const char* name, const CmCString& first)
 {
-    const CmCString first = newFileName(targetName);
     const int32 length = first.length();
     if (!name || int32(std::strlen(name)) < length || first.compare(name, length, kCaseInsensitive) != 0)
         return 0;
@@ -75,9 +74,10 @@ FNPath* FFileReplacement::newSibling(const FPath* target)
     if (!target || target->getNameText().isEmpty() || target->getFolderText().isEmpty())
         return nullptr;
     const CmCString targetName(target->getNameText().getText());
+    const CmCString first = newFileName(targetName.text());
     auto sibling = CmRef<FNPath>::adopt(new FNPath(target->getFullPathText().getText(), FPath::kFile));
     char pattern[FNPath::kMaxNativePath];
-    sibling->setName(newFileName(targetName.text()).text());
+    sibling->setName(first.text());
     if (!FNFileSystem::getCheckedNativePath(sibling, pattern, nullptr) ||
         std::strlen(pattern) + 2 > sizeof(pattern))
         return nullptr;
@@ -91,7 +91,7 @@ FNPath* FFileReplacement::newSibling(const FPath* target)
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            const int32 choice = choiceOf(found.cFileName, targetName.text());
+            const int32 choice = choiceOf(found.cFileName, first);
             if (choice == 0)
                 continue;
             sibling->setName(found.cFileName);
@@ -102,13 +102,15 @@ FNPath* FFileReplacement::newSibling(const FPath* target)
         FindClose(search);
     }
 
-    // The first name nothing holds; one that something took meanwhile is passed over as well.
+    // The first name nothing holds; one that something took meanwhile is passed over as well. Among the
+    // held ones and two more, one is free.
     const int32 last = int32(held.size()) + 2;
+    std::vector<bool> taken(size_t(last) + 1, false);
+    for (int32 h : held)
+        if (h <= last)
+            taken[size_t(h)] = true;
     for (int32 choice = 1; choice <= last; ++choice) {
-        bool taken = false;
-        for (int32 h : held)
-            taken = taken || h == choice;
-        if (taken)
+        if (taken[size_t(choice)])
             continue;
         sibling->setName(newFileName(targetName.text(), choice).text());
         if (!files->exists(sibling))

@@ -45,6 +45,6 @@ public:
     static bool replace(FPath* replacement, FPath* target);
 
 private:
-    // Which choice of newFileName the name is for the target's name; 0 when it is none.
-    static int32 choiceOf(const char* name, const char* targetName);
+    // Which choice of newFileName the name is, given the first choice's name; 0 when it is none.
+    static int32 choiceOf(const char* name, const CmCString& first);
 };

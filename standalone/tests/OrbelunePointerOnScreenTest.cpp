@@ -444,6 +444,20 @@ TEST_F(OnScreenScreenEdges, FromABoxAtAnyEdgeThePointerPushedToTheScreensEdgeRea
     int32 before = 0;
     const EdgeCase* running = nullptr;
     auto ended = [&] { return released && !popupSliderOpen() && !primaryHeld(); };
+    // How far the screen point lies from the edge.
+    auto fromEdge = [&](Edge edge, const POINT& at) -> int32 {
+        switch (edge) {
+        case Edge::kLeft:
+            return at.x;
+        case Edge::kRight:
+            return width - 1 - at.x;
+        case Edge::kTop:
+            return at.y;
+        case Edge::kBottom:
+            break;
+        }
+        return height - 1 - at.y;
+    };
     // The case that ran last let go at its end of the range, changing nothing with its press.
     auto checkLast = [&] {
         if (person.joinable())
@@ -464,23 +478,14 @@ TEST_F(OnScreenScreenEdges, FromABoxAtAnyEdgeThePointerPushedToTheScreensEdgeRea
             UValueBox* box = tempoBox();
             ASSERT_NE(nullptr, box);
             const POINT pressed = c.vertical ? fieldTop(box) : fieldCentre(box);
-            // The person dragged the dialog there, partly off the screen.
+            // The person dragged the dialog there, partly off the screen: towards the edge by what lies
+            // between the field and kFromEdge.
             UPoint position;
             setupDialog()->getPosition(position);
-            switch (c.edge) {
-            case Edge::kLeft:
-                position.h += kFromEdge - pressed.x;
-                break;
-            case Edge::kRight:
-                position.h += width - 1 - kFromEdge - pressed.x;
-                break;
-            case Edge::kTop:
-                position.v += kFromEdge - pressed.y;
-                break;
-            case Edge::kBottom:
-                position.v += height - 1 - kFromEdge - pressed.y;
-                break;
-            }
+            const int32 by = fromEdge(c.edge, pressed) - kFromEdge;
+            const bool horizontal = c.edge == Edge::kLeft || c.edge == Edge::kRight;
+            const int32 towards = c.edge == Edge::kLeft || c.edge == Edge::kTop ? -by : by;
+            (horizontal ? position.h : position.v) += towards;
             const bool suspended = UWindow::setKeepOnScreenSuspended(true);
             setupDialog()->setPosition(position);
             UWindow::setKeepOnScreenSuspended(suspended);
@@ -490,11 +495,7 @@ TEST_F(OnScreenScreenEdges, FromABoxAtAnyEdgeThePointerPushedToTheScreensEdgeRea
             UValueBox* box = tempoBox();
             ASSERT_NE(nullptr, box);
             const POINT pressed = c.vertical ? fieldTop(box) : fieldCentre(box);
-            const int32 fromEdge = c.edge == Edge::kLeft    ? pressed.x
-                                   : c.edge == Edge::kRight ? width - 1 - pressed.x
-                                   : c.edge == Edge::kTop   ? pressed.y
-                                                            : height - 1 - pressed.y;
-            ASSERT_EQ(kFromEdge, fromEdge) << "the field lies beside the edge";
+            ASSERT_EQ(kFromEdge, fromEdge(c.edge, pressed)) << "the field lies beside the edge";
             ASSERT_TRUE(hits(pressed, setupDialog()->getWindowHandle()));
             before = setupValue("tempo")->getIntValue();
             // Past the screen's edge along the track: the X server keeps the pointer on its last pixel.

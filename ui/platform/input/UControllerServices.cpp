@@ -227,27 +227,20 @@ UWaitCursor::~UWaitCursor()
 // Mouse
 //------------------------------------------------------------------------------------------------------------
 
-UPoint UController::getMousePosition()
-{
-    // While a press runs, the pointer is where the input that the press took last puts it.
-    if (UMousePress* press = UMousePress::current())
-        if (isUIThread())
-            return press->where();
-    return UInputSource::get().getCursorPosition();
-}
-
-UPoint UController::getInputPosition()
-{
-    if (UMousePress* press = UMousePress::current())
-        if (isUIThread())
-            return press->where();
-    return UInputSource::get().getMessagePosition();
-}
-
 namespace {
 
+// While a press runs on the UI thread, the pointer is where the input that the press took last puts it.
+bool runningPressPlace(UPoint& place)
+{
+    UMousePress* press = UMousePress::current();
+    if (!press || !UController::isUIThread())
+        return false;
+    place = press->where();
+    return true;
+}
+
 // The key flags (MK_) of the mouse message being handled by a window, while one is; -1 outside.
-int32& uhandledMouseKeys()
+int32& handledMouseKeys()
 {
     static int32 keys = -1;
     return keys;
@@ -255,16 +248,28 @@ int32& uhandledMouseKeys()
 
 } // namespace
 
-UController::MouseMessageScope::MouseMessageScope(uint32 keys) : previous(uhandledMouseKeys())
+UPoint UController::getMousePosition()
 {
-    uhandledMouseKeys() = int32(keys & 0xFFFF);
+    UPoint place;
+    return runningPressPlace(place) ? place : UInputSource::get().getCursorPosition();
 }
 
-UController::MouseMessageScope::~MouseMessageScope() { uhandledMouseKeys() = previous; }
+UPoint UController::getInputPosition()
+{
+    UPoint place;
+    return runningPressPlace(place) ? place : UInputSource::get().getMessagePosition();
+}
+
+UController::MouseMessageScope::MouseMessageScope(uint32 keys) : previous(handledMouseKeys())
+{
+    handledMouseKeys() = int32(keys & 0xFFFF);
+}
+
+UController::MouseMessageScope::~MouseMessageScope() { handledMouseKeys() = previous; }
 
 int32 UController::getInputButtons()
 {
-    const int32 keys = uhandledMouseKeys();
+    const int32 keys = handledMouseKeys();
     if (keys < 0 || !isUIThread())
         return getMouseButtons();
     return ((keys & MK_LBUTTON) ? int32(kPrimaryButton) : 0) | ((keys & MK_MBUTTON) ? int32(kMiddleButton) : 0) |

@@ -91,7 +91,10 @@ bool UMousePress::goesOn()
         end();
         return false;
     }
-    return holds() && takeInput();
+    if (!holds())
+        return false;
+    takeInput();
+    return true;
 }
 
 bool UMousePress::holds()
@@ -106,7 +109,7 @@ bool UMousePress::holds()
     return true;
 }
 
-bool UMousePress::takeInput()
+void UMousePress::takeInput()
 {
     UInputSource& input = UInputSource::get();
     UController* controller = UController::getInstance();
@@ -130,7 +133,7 @@ bool UMousePress::takeInput()
         } else {
             input.dropPointerInput();
         }
-        return true;
+        return;
     }
     // Nothing waits. With a button held the pointer is where the system has it now; with none the release
     // came before (another loop took it, or it came before this press began): the place taken last is the
@@ -139,7 +142,6 @@ bool UMousePress::takeInput()
         released = releaseTaken = true;
     else
         place = input.getCursorPosition();
-    return true;
 }
 
 bool UMousePress::stepOn()

@@ -61,8 +61,9 @@ private:
     void end();
     // The window still has the mouse (when it had it) and the view is still in it; ends the press if not.
     bool holds();
-    // Takes the next mouse input; true when the press goes on for this turn.
-    bool takeInput();
+    // Takes the next mouse input: a move, the release (this turn is then the release's), or the pointer's
+    // place now when none waits.
+    void takeInput();
 
     CmRef<UView> view;     // held: the press asks it for its window to the end
     CmRef<UWindow> window; // held: the press gives its mouse back
