@@ -211,8 +211,7 @@ void USwitchBase::pressButton(bool tracked)
         UInputSource& input = UInputSource::get();
         uint32 lastSet = input.getTickCount();
         uint32 delay = kFirstRepeatDelay;
-        while (press.goesOn()) {
-            UMousePress::trackingStep();
+        while (press.stepOn()) {
             // The repeats are the time the button was held: none after the release.
             if (mode != kRepeat || press.wasReleased())
                 continue;

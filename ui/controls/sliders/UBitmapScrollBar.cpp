@@ -442,12 +442,21 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
     uint32 delay = bitmap_scroll_bar::kFirstDelay;
     int32 mouse = pressAt;
     UMousePress press(this);
-    do {
+    for (bool firstTurn = true;; firstTurn = false) {
+        // The pointer at the input the press took last: a move's place, or the release's.
+        const int32 previous = mouse;
+        if (!firstTurn) {
+            UPoint now;
+            getMousePosition(now);
+            mouse = vertical ? now.v : now.h;
+        }
         const uint32 t0 = input.getTickCount();
         const bool passDragging = dragging;
         const URect thumbBefore = thumb;
+        // Paging and the arrows step while the button is held: none at the release.
+        const bool held = !press.wasReleased();
         // Steps saturate at the ends of the int32 range instead of wrapping.
-        switch (trackingState) {
+        switch (held ? trackingState : kIdle) {
         case kPagingBack:
             cur = saturateToInt32(double(cur) - pageStep);
             break;
@@ -472,11 +481,8 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
             thumb = computeThumb();
             last = cur;
         }
-        UMousePress::trackingStep();
-        UPoint now;
-        getMousePosition(now);
-        const int32 previous = mouse;
-        mouse = vertical ? now.v : now.h;
+        if (!held)
+            break;
         if (!passDragging) {
             // The thumb's edge that faces the mouse, now and at the start of the pass.
             const bool back = trackingState == kPagingBack;
@@ -492,11 +498,13 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
                 grab = mouse - thumbStart;
             }
             redrawWhole();
-            while (input.getTickCount() - t0 < delay && press.goesOn())
-                UMousePress::trackingStep();
+            while (input.getTickCount() - t0 < delay && press.stepOn() && !press.wasReleased()) {
+            }
             delay = bitmap_scroll_bar::kRepeatDelay;
         }
-    } while (press.goesOn());
+        if (press.wasReleased() || !press.stepOn())
+            break;
+    }
 
     if (controller)
         controller->setMouseTrackingSuspended(false);

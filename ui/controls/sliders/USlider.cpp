@@ -248,7 +248,6 @@ void USlider::runRamp(const UPoint& where, const UPoint& screen, const PointerMa
                       bool reversed)
 {
     UInputSource& input = UInputSource::get();
-    UController* controller = UController::getInstance();
     const bool vertical = isVertical();
     URect handle;
     getHandleRect(handle, value->getNormalized(), nullptr);
@@ -280,10 +279,8 @@ void USlider::runRamp(const UPoint& where, const UPoint& screen, const PointerMa
             mouse = pointerOnSlider(press, map, UPoint(0, 0));
             getHandleRect(handle, value->getNormalized(), nullptr);
         }
-        if (controller)
-            controller->processPendingMessages();
         // The ramp's steps are the time the button was held: none after the release.
-        if (!press.goesOn() || press.wasReleased())
+        if (!press.stepOn() || press.wasReleased())
             break;
     }
 }

@@ -228,7 +228,7 @@ void UUpDownBox::pressSingle()
     UMousePress press(this);
     value->setIntValue(value->getMax());
     uint32 deadline = input.getTickCount() + kPulseDelay;
-    while (controller && press.goesOn() && controller->processPendingMessages()) {
+    while (controller && press.stepOn()) {
         // The repeats are the time the button was held: none after the release.
         if (!(style & kRepeat) || press.wasReleased())
             continue;
@@ -253,7 +253,7 @@ void UUpDownBox::pressPair(const UPoint& where)
     uint32 next = input.getTickCount();
     UPoint point = where;
     UMousePress press(this);
-    do {
+    for (;;) {
         // Stacked: the upper half steps up; side by side: the left half steps down.
         int32 direction = 0;
         const URect* half = nullptr;
@@ -278,9 +278,11 @@ void UUpDownBox::pressPair(const UPoint& where)
             next = now + delay;
             delay = kPairRepeat;
         }
-        getMousePosition(point);
         // The steps are the time the button was held: none after the release.
-    } while (controller && press.goesOn() && !press.wasReleased() && controller->processPendingMessages());
+        if (!controller || !press.stepOn() || press.wasReleased())
+            break;
+        getMousePosition(point);
+    }
     if (!(style & kInvisible))
         invalidate();
 }

@@ -146,12 +146,11 @@ void UMousePress::takeInput()
 
 bool UMousePress::stepOn()
 {
-    if (!goesOn())
-        return false;
-    if (releaseTaken)
-        return true; // the release's turn
-    trackingStep();
-    return holds();
+    // No step after the release's turn or the end, nor once the buttons read released: the release is
+    // then taken at once.
+    if (!ended && !releaseTaken && UController::getMouseButtons() != 0 && holds())
+        trackingStep();
+    return goesOn();
 }
 
 void UMousePress::waitForEnd()

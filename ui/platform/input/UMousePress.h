@@ -35,8 +35,10 @@ public:
 
     // The press goes on: takes the next input (see above); false from its end on.
     bool goesOn();
-    // The next input (as goesOn), then, unless that was the release, a tracking step of the UI controller
-    // (an idle pass, fresh modifiers, one pending paint and one timer); whether the press still goes on.
+    // A tracking step of the UI controller (an idle pass, fresh modifiers, one pending paint and one
+    // timer), then the next input (as goesOn): a release that came while the step ran is taken before the
+    // caller's next step, so that a loop's timed step that asks wasReleased() after stepOn never follows
+    // the release. No tracking step after the release's turn, nor once the buttons read released.
     bool stepOn();
     // The press ended, or ends after this turn, with a release (not with the mouse taken away or its view
     // out of its window).

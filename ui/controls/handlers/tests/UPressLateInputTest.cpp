@@ -6,6 +6,7 @@
 #include "ui/controls/buttons/UCheckBox.h"
 #include "ui/controls/buttons/USwitchBase.h"
 #include "ui/controls/sliders/UBitmapScale.h"
+#include "ui/controls/sliders/UBitmapScrollBar.h"
 #include "ui/controls/sliders/UKnob.h"
 #include "ui/controls/sliders/USlider.h"
 #include "ui/controls/tests/BitmapControlTestSupport.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/text/UValueBox.h"
 #include "ui/controls/values/UScrollValue.h"
 #include "ui/controls/values/UStringValue.h"
+#include "ui/platform/bitmaps/UBitmapCollection.h"
 #include "ui/views/tables/UScrollView.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,7 @@ protected:
 TEST_F(UPressLateInputTest, EveryPressLoopThatFollowsThePointerEndsWithTheValueOfTheReleasesPlace)
 {
     CmRef<UDIBitmap> strip = bitmaptest::placePicture(100, 20);
+    CmRef<UBitmapCollection> arrows = bitmaptest::scrollBarPictures();
     CmRef<UStringValue> text = CmRef<UStringValue>::adopt(new UStringValue(std::string(80, 'x').c_str()));
     const int32 dragDelay = UController::getDragDelay();
     UController::setDragDelay(0); // a scroll display's drag starts as the pointer leaves the press point
@@ -84,6 +87,9 @@ TEST_F(UPressLateInputTest, EveryPressLoopThatFollowsThePointerEndsWithTheValueO
              return new UBitmapScale(URect(10, 10, 110, 30), v, UBitmapScale::kManipulate, strip, nullptr, UPoint(0, 0));
          },
          primary, UPoint(50, 10), {UPoint(95, 10), UPoint(10, 10), UPoint(70, 10)}},
+        {"bitmap scroll bar, drag of the thumb",
+         [&arrows](UValue* v) { return bitmaptest::makeScrollBar(arrows, v); }, primary, UPoint(8, 100),
+         {UPoint(8, 180), UPoint(8, 20), UPoint(8, 130)}},
         {"value box, drag of the drag mode",
          [](UValue* v) { return new UValueBox(URect(10, 10, 90, 30), UTextDisplay::kSizeDisplay, v, "", 0); }, primary,
          UPoint(30, 10), {UPoint(30, 0), UPoint(30, -30), UPoint(30, -12)}, 2},

@@ -61,8 +61,10 @@ protected:
 
     // Plays the kind's gesture on a fresh control; at the kind's end moment the press ends as told, while
     // the buttons' state goes on reading held and the pointer follows the later moments until the late
-    // release.
-    Outcome run(const Kind& kind, PressEnd end)
+    // release. In the step: the end comes inside the loop's tracking step (its idle pass) instead of at a
+    // clock read, and from then on every clock read finds a millisecond passed, so that a step the loop
+    // takes after the end shows at a later tick than the end.
+    Outcome run(const Kind& kind, PressEnd end, bool inTheStep = false)
     {
         CmRef<UScrollValue> value = gesturetest::halfwayScrollValue();
         CmRef<gesturetest::TimedTarget> changes = cmNew<gesturetest::TimedTarget>(input);
@@ -94,7 +96,21 @@ protected:
 
         Outcome outcome;
         CmRef<UView> removed;
+        auto endNow = [&](uctest::ScriptedInput& in, uint32 now) {
+            outcome.endCame = true;
+            outcome.endTick = now;
+            gesturetest::endPress(in, end, control, removed);
+        };
+        CmRef<uctest::LogReceiver> inStep = cmNew<uctest::LogReceiver>();
+        inStep->action = [&](FMessage&) {
+            if (!outcome.endCame && input.ticks - start >= kind.endAt)
+                endNow(input, input.ticks - start);
+        };
+        if (inTheStep)
+            controller()->addIdleReceiver(inStep.get());
         input.onTick = [&](uctest::ScriptedInput& in) {
+            if (inTheStep && outcome.endCame)
+                ++in.ticks;
             const uint32 now = in.ticks - start;
             held = now < kLateRelease;
             const Moment* current = &kind.gesture[0];
@@ -102,11 +118,8 @@ protected:
                 if (now >= m.at)
                     current = &m;
             apply(*current);
-            if (outcome.endCame || now < kind.endAt)
-                return;
-            outcome.endCame = true;
-            outcome.endTick = now;
-            gesturetest::endPress(in, end, control, removed);
+            if (!inTheStep && !outcome.endCame && now >= kind.endAt)
+                endNow(in, now);
         };
         const int32 capturesBefore = input.captures;
         if (kind.inFrame)
@@ -115,6 +128,7 @@ protected:
             control->onMouseDown(kind.gesture[0].where);
         outcome.returned = input.ticks - start;
         input.onTick = nullptr;
+        controller()->removeIdleReceiver(inStep.get());
         input.down[VK_LBUTTON] = input.down[VK_MBUTTON] = false;
 
         EXPECT_GT(input.captures, capturesBefore) << "the press took the mouse";
@@ -225,10 +239,22 @@ TEST_F(UPressLoopEndTest, EveryPressLoopEndsWithItsPressWhereverAndHoweverThatEn
           {100, UPoint(20, 5), true, 0}, {200, UPoint(150, 5), true, 0}},
          40, false, 0, [](UView* view) { return static_cast<UScrollDisplay*>(view)->getPositionValue(); }},
     };
+    // Every end at a clock read, and a release that comes while the loop's tracking step runs (a timed
+    // step right after that step would follow the release).
+    struct Way
+    {
+        PressEnd end;
+        bool inTheStep;
+    };
+    const Way ways[] = {{PressEnd::kReleaseOutside, false},
+                        {PressEnd::kMouseTakenAway, false},
+                        {PressEnd::kLeavesWindow, false},
+                        {PressEnd::kReleaseOutside, true}};
     for (const Kind& kind : kinds) {
-        for (PressEnd end : gesturetest::kPressEnds) {
-            SCOPED_TRACE(std::string(kind.name) + ", " + gesturetest::nameOf(end));
-            const Outcome outcome = run(kind, end);
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + gesturetest::nameOf(way.end) +
+                         (way.inTheStep ? ", inside the loop's tracking step" : ""));
+            const Outcome outcome = run(kind, way.end, way.inTheStep);
             ASSERT_TRUE(outcome.endCame);
             EXPECT_LT(outcome.returned, kLateRelease) << "the loop ended with the press";
             // Only the release's own change (the end of an edit, a momentary value set back) may follow the
