@@ -76,6 +76,12 @@ dmusic_class='HKEY_CLASSES_ROOT\CLSID\{636B9F10-0C7D-11D1-95B2-0020AFDC7421}\Inp
 if [ ! -f "$prefix-x11/system.reg" ] || grep -q 'dmusic-standin' "$prefix-x11/system.reg"; then
   "${wine_run[@]}" reg add "$dmusic_class" /ve /d dmusic.dll /f >/dev/null 2>&1 || true
 fi
+# On the virtual display Wine takes the windows on and off the screen itself (the build's prefixes ask for
+# that: with no window manager there, each window that closes would hold the program for seconds while a
+# click lands on it); on a desktop of the person's own, its window manager manages them.
+managed=Y
+[ -n "${inside:-}" ] && managed=N
+"${wine_run[@]}" reg add 'HKEY_CURRENT_USER\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 || true
 # This Wine loads no font from its own data folder, so its caption buttons would show letters: the symbol
 # font that Debian's Wine fonts bring goes into the run's prefix.
 fonts="$prefix-x11/drive_c/windows/Fonts"
