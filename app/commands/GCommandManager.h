@@ -191,7 +191,8 @@ public:
     // Whether a restore takes the whole stored object: at most kMaxStoredEntries categories, commands in a
     // category and macros, kMaxStoredKeys keys of a command and kMaxStoredSteps steps of a macro.
     static bool storedFormFits(FAttributes& attributes);
-    // The older binary form: a count, then category, name and key of each binding.
+    // The older binary form: a count, then category, name and key of each binding. A form that does not
+    // read whole is told ("Could not read keycommands") and changes nothing.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
     // Writes the settings file "Key Commands" now; false when the file could not be written.

@@ -366,12 +366,18 @@ bool GCommandManager::load(FArchive& archive)
     int32 count = 0;
     if (!stream || !stream->readInt32(&count))
         return false;
+    // Every record is read before any is applied: a file that does not read whole changes nothing. Each
+    // record takes bytes of the stream, so the count is bounded by what the file holds.
+    std::vector<CmRef<GKeyCommand>> records;
     for (int32 i = 0; i < count; ++i) {
         auto record = CmRef<GKeyCommand>::adopt(new GKeyCommand());
         if (!record->load(archive)) {
             UAlert::show(kUnreadableRecord.getText());
             return false;
         }
+        records.push_back(std::move(record));
+    }
+    for (CmRef<GKeyCommand>& record : records) {
         const char* category = record->getCategory().text();
         const char* name = record->getName().text();
         const bool withKey = !record->getKey().isEmpty();
@@ -452,14 +458,13 @@ void GCommandManager::restoreKeyCommands()
     FStream* stream = files->openStream(path.get(), kStreamRead, nullptr);
     if (!stream)
         return;
-    bool read = false;
+    // A file that does not read changes nothing and is left as it is, the person's bytes (the load told
+    // the person): once this run has saved the key commands, the settings file is read instead of it.
     {
         FBinaryArchive archive(stream, false);
-        read = manager->load(archive);
+        (void)manager->load(archive);
     }
     files->closeStream(stream);
-    if (!read)
-        files->deleteFile(path.get());
 }
 
 void GCommandManager::storeKeyCommands()

@@ -522,7 +522,7 @@ TEST_F(KeyStorage, TheOlderBinaryFormIsReadIntoTheBindings)
     EXPECT_EQ(4 + 2, count) << "four bindings, Cut and Plain without keys; pending bindings are not written";
 }
 
-TEST_F(KeyStorageBesideTheProgram, TheOlderFileIsReadOnceAndDeletedAfterAnUnreadableRecord)
+TEST_F(KeyStorageBesideTheProgram, TheOlderFileIsReadOnceAndOneWithAnUnreadableRecordChangesNothingAndStays)
 {
     const FNPath* folder = UController::getModuleFolder();
     ASSERT_NE(nullptr, folder);
@@ -543,13 +543,30 @@ TEST_F(KeyStorageBesideTheProgram, TheOlderFileIsReadOnceAndDeletedAfterAnUnread
     EXPECT_EQ(nullptr, manager()->findKeyCommand(keyOf("Ctrl+J")));
     deleteSettingsFile("Key Commands");
 
-    ASSERT_TRUE(keytest::writeFile(
-        legacy, binaryRecords({{"Edit", "Cut", keyOf("Ctrl+B")}, {"Edit", "Paste", keyOf("Ctrl+G")}}, 2, true)));
-    GCommandManager::restoreKeyCommands();
+    // A file that does not read whole is told, applies none of its records, not even those before the bad
+    // one, and stays as it was.
+    const std::vector<std::tuple<const char*, const char*, UKeyCode>> records = {{"Edit", "Cut", keyOf("Ctrl+B")},
+                                                                                 {"Edit", "Paste", keyOf("Ctrl+G")}};
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"the last record cut short", binaryRecords(records, 2, true)},
+        {"a count beyond the records", binaryRecords(records, 3)},
+    };
+    for (const auto& file : damaged) {
+        SCOPED_TRACE(file.what);
+        shownAlerts().clear();
+        ASSERT_TRUE(keytest::writeFile(legacy, file.bytes));
+        GCommandManager::restoreKeyCommands();
+        EXPECT_EQ((Texts{"Could not read keycommands"}), shownAlerts());
+        EXPECT_EQ(nullptr, manager()->findKeyCommand(keyOf("Ctrl+B"))) << "a record before the bad one applied";
+        EXPECT_EQ(nullptr, manager()->findKeyCommand(keyOf("Ctrl+G")));
+        EXPECT_EQ(file.bytes, keytest::readFile(legacy)) << "the person's file stays as it was";
+    }
     UAlert::setShowHook(previous);
-    EXPECT_EQ((Texts{"Could not read keycommands"}), shownAlerts());
-    EXPECT_NE(nullptr, manager()->findKeyCommand(keyOf("Ctrl+B"))) << "the records before the bad one stay";
-    EXPECT_FALSE(FNFileSystem::instance()->exists(&legacy));
+    FNFileSystem::instance()->deleteFile(&legacy);
 }
 
 // Restoring, reading and storing the keys of many commands finds each command and each key by its name
