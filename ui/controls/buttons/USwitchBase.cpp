@@ -298,7 +298,7 @@ bool USwitchBase::onMouseDown(const UPoint&)
         UPressTracking::showPressed(this, true);
         passModifiersToTarget();
         sendMouseDownMessage();
-        while (press.goesOn() && UMousePress::trackingStep()) {
+        while (press.stepOn()) {
         }
         UPressTracking::showPressed(this, false);
         break;

@@ -16,7 +16,7 @@ bool UPressTracking::trackInside(UView* view)
 {
     UMousePress press(view);
     showPressed(view, true);
-    while (press.goesOn()) {
+    while (press.stepOn()) {
         UPoint where;
         view->getMousePosition(where);
         const uint32 before = view->getFlags();
@@ -25,7 +25,6 @@ bool UPressTracking::trackInside(UView* view)
             URect local;
             view->redrawRect(view->getLocalRect(local));
         }
-        UMousePress::trackingStep();
     }
     const bool inside =
         view->hasFlag(UView::kActiveLook) && press.wasReleased() && view->getWindow() == press.getWindow();

@@ -188,7 +188,7 @@ bool UBitmapScale::onMouseDown(const UPoint& where)
     value->beginEdit();
     UPoint point(where);
     UMousePress press(this);
-    do {
+    for (;;) {
         int64 o = offsetAt(point, range, length);
         const bool fine = (currentModifiers() & UController::kShift) != 0;
         if (fine)
@@ -200,9 +200,11 @@ bool UBitmapScale::onMouseDown(const UPoint& where)
             value->setIntValue(int32(min + o));
             last = o;
         }
+        // Each place is taken as the step after the last one left it, up to the release's own.
+        if (!press.stepOn())
+            break;
         getMousePosition(point);
-        UMousePress::trackingStep();
-    } while (press.goesOn());
+    }
     value->endEdit();
     return true;
 }

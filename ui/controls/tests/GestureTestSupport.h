@@ -181,9 +181,10 @@ protected:
     // 5 ms a point, each waiting for the loop as it happens. Late: nothing reaches the loop for 50 ms, then
     // the moves and the release wait all at once, while the buttons' state already reads released and the
     // pointer is far away. `pressIt` runs the view's press handling (null: onMouseDown at the press point);
-    // answers its answer.
+    // answers its answer. `releaseAway`: no move comes to the last point; the release alone carries it.
     bool playQueued(UView* view, const UPoint& press, const std::vector<UPoint>& path, bool late,
-                    int32 button = UController::kPrimaryButton, const std::function<bool()>& pressIt = nullptr)
+                    int32 button = UController::kPrimaryButton, const std::function<bool()>& pressIt = nullptr,
+                    bool releaseAway = false)
     {
         const int32 vk = button == UController::kMiddleButton ? VK_MBUTTON : VK_LBUTTON;
         const uint32 keys = (button == UController::kMiddleButton ? MK_MBUTTON : MK_LBUTTON) |
@@ -212,7 +213,8 @@ protected:
                 for (const size_t step = now / 5; next <= places.size() && next <= step; ++next) {
                     if (next >= 1) {
                         in.cursor = places[next - 1];
-                        in.queueMove(in.cursor, keys);
+                        if (!(releaseAway && next == places.size()))
+                            in.queueMove(in.cursor, keys);
                     }
                     if (next == places.size()) {
                         in.queueRelease();
@@ -221,8 +223,8 @@ protected:
                 }
             } else if (now >= 50 && !queued) {
                 queued = true;
-                for (const UPoint& p : places)
-                    in.queueMove(p, keys);
+                for (size_t i = 0; i + (releaseAway ? 1 : 0) < places.size(); ++i)
+                    in.queueMove(places[i], keys);
                 in.cursor = places.back();
                 in.queueRelease();
                 in.cursor = away;

@@ -281,10 +281,9 @@ bool UScrollDisplay::onMouseDown(const UPoint& where)
             positionValue->setIntValue(p);
             last = p;
         }
-        if (!press.goesOn())
+        if (!press.stepOn())
             break;
         getMousePosition(mouse);
-        UMousePress::trackingStep();
     }
     positionValue->endEdit();
     setRunning(wasRunning);

@@ -1,7 +1,7 @@
 // Every press loop of the controls that follows the pointer ends with the value of the release's place,
 // however late it takes the moves and the release: a gesture whose moves and release wait in the queue
 // all at once (the buttons' state reading released and the pointer already elsewhere by then) leaves what
-// the same gesture taken as it came leaves.
+// the same gesture taken as it came leaves, and so does one whose release alone comes to its last point.
 #include "core/CmRef.h"
 #include "ui/controls/buttons/UCheckBox.h"
 #include "ui/controls/buttons/USwitchBase.h"
@@ -45,8 +45,8 @@ class UPressLateInputTest : public bitmaptest::BitmapControlFixture
 {
 protected:
     // Plays the kind's gesture on a fresh control, as it comes or late (playQueued), and answers the value
-    // before and after.
-    std::pair<int32, int32> run(const Kind& kind, bool late)
+    // before and after; `releaseAway`: the release alone comes to the last point, with no move before it.
+    std::pair<int32, int32> run(const Kind& kind, bool late, bool releaseAway = false)
     {
         CmRef<UScrollValue> value = gesturetest::halfwayScrollValue();
         CmRef<UView> control(place(kind.make(value)));
@@ -54,7 +54,7 @@ protected:
         const int32 before = watched->getIntValue();
         UValueBox::setMouseMode(kind.valueBoxMouseMode);
         input.captured = nullptr;
-        playQueued(control, kind.press, kind.path, late, kind.button);
+        playQueued(control, kind.press, kind.path, late, kind.button, nullptr, releaseAway);
         UValueBox::setMouseMode(0);
         const int32 left = watched->getIntValue();
         window->removeView(control);
@@ -117,6 +117,10 @@ TEST_F(UPressLateInputTest, EveryPressLoopThatFollowsThePointerEndsWithTheValueO
         const std::pair<int32, int32> asItCame = run(kind, false);
         const std::pair<int32, int32> late = run(kind, true);
         EXPECT_EQ(asItCame.second, late.second);
+        // The release's own place counts though no move came there before it.
+        for (const bool lateToo : {false, true})
+            EXPECT_EQ(asItCame.second, run(kind, lateToo, true).second)
+                << "the release alone at the last point" << (lateToo ? ", late" : "");
         EXPECT_EQ(kind.moves, asItCame.first != asItCame.second) << "the gesture moved the value";
     }
     UKnob::setKnobMode(knobMode);
