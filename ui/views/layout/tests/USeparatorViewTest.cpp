@@ -247,24 +247,26 @@ TEST_F(USeparatorViewTest, ADragEndsWithItsPressWhereverAndHoweverThatEnds)
 }
 
 // The bar dragged right, far left and back, let go at 200: taken as it comes or all at once late, live or
-// on release, the panes part where the release puts the bar.
+// on release, the last move there or the release alone, the panes part where the release puts the bar.
 TEST_F(USeparatorViewTest, ADragTakenLateEndsWhereTheReleasePutsTheBar)
 {
     for (int32 style : {int32(S::kLive), 0})
-        for (bool late : {false, true}) {
-            SCOPED_TRACE(std::string(style ? "live" : "on release") + (late ? ", late" : ", as it comes"));
-            build(style);
-            UPoint press(150, 50);
-            bar->windowToLocal(press);
-            std::vector<UPoint> path = {UPoint(250, 50), UPoint(60, 50), UPoint(200, 50)};
-            for (UPoint& p : path)
-                bar->windowToLocal(p);
-            playQueued(bar, press, path, late);
-            EXPECT_EQ(198, first->getFrame().right);
-            window->removeAllViews();
-            first = second = nullptr;
-            bar = nullptr;
-        }
+        for (bool late : {false, true})
+            for (bool releaseAway : {false, true}) {
+                SCOPED_TRACE(std::string(style ? "live" : "on release") + (late ? ", late" : ", as it comes") +
+                             (releaseAway ? ", the release alone at 200" : ""));
+                build(style);
+                UPoint press(150, 50);
+                bar->windowToLocal(press);
+                std::vector<UPoint> path = {UPoint(250, 50), UPoint(60, 50), UPoint(200, 50)};
+                for (UPoint& p : path)
+                    bar->windowToLocal(p);
+                playQueued(bar, press, path, late, UController::kPrimaryButton, nullptr, releaseAway);
+                EXPECT_EQ(198, first->getFrame().right);
+                window->removeAllViews();
+                first = second = nullptr;
+                bar = nullptr;
+            }
 }
 
 TEST_F(USeparatorViewTest, WithoutLiveDraggingThePanesWaitForTheRelease)

@@ -381,16 +381,19 @@ TEST_F(UColumnViewTest, DraggingABorderResizesDownToTheMinimumWidth)
 // width is the one of the release's place.
 TEST_F(UColumnViewTest, ABorderDragTakenLateEndsAtTheWidthOfTheRelease)
 {
-    for (bool late : {false, true}) {
-        SCOPED_TRACE(late ? "late" : "as it comes");
-        auto list = headerColumns({100, 100});
-        UColumnView* view = header(list);
-        view->onMouseMove(UPoint(100, 10));
-        ASSERT_NE(nullptr, view->getResizeColumn());
-        playQueued(view, UPoint(100, 10), {UPoint(180, 10), UPoint(5, 10), UPoint(130, 10)}, late);
-        EXPECT_EQ(130, list->findColumn(0)->width);
-        window->removeAllViews();
-    }
+    for (bool releaseAway : {false, true})
+        for (bool late : {false, true}) {
+            SCOPED_TRACE(std::string(late ? "late" : "as it comes") +
+                         (releaseAway ? ", the release alone at 130" : ""));
+            auto list = headerColumns({100, 100});
+            UColumnView* view = header(list);
+            view->onMouseMove(UPoint(100, 10));
+            ASSERT_NE(nullptr, view->getResizeColumn());
+            playQueued(view, UPoint(100, 10), {UPoint(180, 10), UPoint(5, 10), UPoint(130, 10)}, late,
+                       UController::kPrimaryButton, nullptr, releaseAway);
+            EXPECT_EQ(130, list->findColumn(0)->width);
+            window->removeAllViews();
+        }
 }
 
 TEST_F(UColumnViewTest, ADoubleClickOnABorderAsksTheWidthProvider)

@@ -576,13 +576,16 @@ TEST_F(UMatrixViewInput, DraggingOutAndBackShrinksTheRangeToTheMouse)
 // the range runs from the press to the row of the release.
 TEST_F(UMatrixViewInput, ADragTakenLateSelectsUpToTheRowOfTheRelease)
 {
-    for (bool late : {false, true}) {
-        SCOPED_TRACE(late ? "late" : "as it comes");
-        UMatrixView* view = make(UMatrixView::kRowSelection, new RecordingDef(), 10);
-        playQueued(view->getMatrixClient(), rowPoint(5), {rowPoint(9), rowPoint(2), rowPoint(7)}, late);
-        EXPECT_EQ(selectedRows(view), (std::vector<int32>{5, 6, 7}));
-        window->removeAllViews();
-    }
+    for (bool releaseAway : {false, true})
+        for (bool late : {false, true}) {
+            SCOPED_TRACE(std::string(late ? "late" : "as it comes") +
+                         (releaseAway ? ", the release alone on row 7" : ""));
+            UMatrixView* view = make(UMatrixView::kRowSelection, new RecordingDef(), 10);
+            playQueued(view->getMatrixClient(), rowPoint(5), {rowPoint(9), rowPoint(2), rowPoint(7)}, late,
+                       UController::kPrimaryButton, nullptr, releaseAway);
+            EXPECT_EQ(selectedRows(view), (std::vector<int32>{5, 6, 7}));
+            window->removeAllViews();
+        }
 }
 
 TEST_F(UMatrixViewInput, SimpleClickDefersTheSingleSelectionToTheDefinition)
