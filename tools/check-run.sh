@@ -15,11 +15,20 @@ rm -rf "$prefix-x11"/drive_c/users/*/AppData/Roaming/*/"Orbelune Standalone"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
-ORB_BUILD_DIR="$build" ORB_WINEPREFIX="$prefix" xvfb-run -a -s "-screen 0 1280x800x24" \
+# Wine tells its X driver's notes (and nothing else): among them each wait for a window manager to take a
+# window off the screen that gave up.
+ORB_BUILD_DIR="$build" ORB_WINEPREFIX="$prefix" WINEDEBUG=-all,fixme+event xvfb-run -a -s "-screen 0 1280x800x24" \
   "$root/tools/run.sh" --inside-display --screenshot "$work/screen.png" --exit-after 3 >"$work/out" 2>&1 ||
   status=$?
 grep '^run\.sh:' "$work/out" || true
 [ "$status" -eq 0 ] || fail "the run script failed ($status)"
+# No window that closed held the program for a window manager that the virtual display does not have
+# (meanwhile nothing is drawn and a click lands on the window that is going).
+if grep 'wait_for_withdrawn_state.*timed out' "$work/out" >&2; then
+  fail "a window that closed held the program, waiting for a window manager (above)"
+fi
+grep -v ':fixme:event:' "$work/out" >"$work/lines" || true
+mv "$work/lines" "$work/out"
 grep -q 'the program was closed and has ended' "$work/out" || fail "the program was not closed"
 [ -s "$work/screen.png" ] || fail "no screenshot"
 # The console holds the run script's own lines only (no sound library's complaints about a missing card,
