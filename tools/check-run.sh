@@ -2,7 +2,8 @@
 # Checks the run script's one-shot: the program, started on a virtual display in a Wine prefix of its own
 # and closed a few seconds after its screenshot, ends by itself (closed as a person closes it, not by
 # force) and has written its settings at exit (the first start's mark and the driver it runs with), that
-# its console holds only the script's own lines and that no program of its prefix outlives it.
+# its console holds only the script's own lines, that no window that closed held it waiting for a window
+# manager and that no program of its prefix outlives it.
 #   tools/check-run.sh BUILD_DIR
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
