@@ -61,23 +61,16 @@ class UPressLoopEndTest : public bitmaptest::BitmapControlFixture
 protected:
     static constexpr uint32 kLateRelease = 1500; // the buttons' state reads released from here on
 
-    // The controller's idle timer of the system's clock stands still: each tracking step then takes the
+    // The controller's idle timer (1) of the system's clock stands still: each tracking step then takes the
     // scripted clock's time alone, so that where in a loop the end comes does not hang on the machine's
-    // speed (a timer message that came or did not come in a step made it longer or shorter).
+    // speed (a timer message that came or did not come in a step made it longer or shorter). The frame
+    // window, and the timer with it, goes with the test's application.
     void SetUp() override
     {
         bitmaptest::BitmapControlFixture::SetUp();
         if (HWND frame = controller()->getFrameWindow())
-            KillTimer(frame, kIdleTimer);
+            KillTimer(frame, 1);
     }
-    void TearDown() override
-    {
-        if (HWND frame = controller()->getFrameWindow())
-            SetTimer(frame, kIdleTimer, kIdleInterval, nullptr);
-        bitmaptest::BitmapControlFixture::TearDown();
-    }
-    static constexpr UINT_PTR kIdleTimer = 1;
-    static constexpr UINT kIdleInterval = 10;
 
     // Plays the kind's gesture on a fresh control; at the kind's end moment the press ends as told, while
     // the buttons' state goes on reading held and the pointer follows the later moments until the late
