@@ -363,9 +363,13 @@ void GCommandManager::restoreKeyBindings(FAttributes& attributes)
 bool GCommandManager::load(FArchive& archive)
 {
     FStream* stream = archive.getStream();
-    int32 count = 0;
-    if (!stream || !stream->readInt32(&count))
+    if (!stream)
         return false;
+    int32 count = 0;
+    if (!stream->readInt32(&count)) {
+        UAlert::show(kUnreadableRecord.getText());
+        return false;
+    }
     // Every record is read before any is applied: a file that does not read whole changes nothing. Each
     // record takes bytes of the stream, so the count is bounded by what the file holds.
     std::vector<CmRef<GKeyCommand>> records;

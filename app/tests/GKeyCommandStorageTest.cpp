@@ -554,6 +554,7 @@ TEST_F(KeyStorageBesideTheProgram, TheOlderFileIsReadOnceAndOneWithAnUnreadableR
     } damaged[] = {
         {"the last record cut short", binaryRecords(records, 2, true)},
         {"a count beyond the records", binaryRecords(records, 3)},
+        {"too short for its count", std::string("\x02\x00", 2)},
     };
     for (const auto& file : damaged) {
         SCOPED_TRACE(file.what);
